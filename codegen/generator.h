@@ -1,0 +1,20 @@
+// The code generator: writes the header and the implementation file of a finished model into
+// the current directory.
+#pragma once
+
+#include "codegen/output_file.h"
+#include "model/model.h"
+
+#include <string>
+#include <string_view>
+
+// The machine's name with the suffix, its first character lowered when it is A to Z.
+std::string generatedFileName(std::string_view fsmName, std::string_view suffix);
+
+// Checks that every state name is declared, creates the implementation file and then the
+// header, writes and closes the header, then writes and closes the implementation file.
+void generateCode(const StateModel& model);
+
+void writeHeader(const StateModel& model, OutputFile& header);
+void writeImplementation(const StateModel& model, OutputFile& implementation,
+                         std::string_view headerFileName);

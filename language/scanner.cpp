@@ -1,0 +1,242 @@
+#include "language/scanner.h"
+
+#include "driver/diagnostics.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+enum CharClass : unsigned char { OTHER, LETTER, WORD_TAIL, BLANK, LINE_FEED, SLASH, PUNCTUATION };
+
+struct CharTables {
+    std::array<CharClass, 256> charClass{};
+    std::array<bool, 256> isWordChar{}; // may continue a name
+};
+
+constexpr CharTables makeCharTables() {
+    CharTables tables{};
+    for (int c = 'A'; c <= 'Z'; ++c)
+        tables.charClass[c] = LETTER;
+    for (int c = 'a'; c <= 'z'; ++c)
+        tables.charClass[c] = LETTER;
+    for (int c = '0'; c <= '9'; ++c)
+        tables.charClass[c] = WORD_TAIL;
+    tables.charClass['.'] = WORD_TAIL;
+    tables.charClass['_'] = WORD_TAIL;
+    for (int c = 0; c < 256; ++c)
+        tables.isWordChar[c] = tables.charClass[c] == LETTER || tables.charClass[c] == WORD_TAIL;
+    tables.charClass[' '] = BLANK;
+    tables.charClass['\t'] = BLANK;
+    tables.charClass['\n'] = LINE_FEED;
+    tables.charClass['/'] = SLASH;
+    for (char c : {'(', ')', '*', ':', '{', '}'})
+        tables.charClass[static_cast<unsigned char>(c)] = PUNCTUATION;
+    return tables;
+}
+
+constexpr CharTables tables = makeCharTables();
+
+// The buffer holds the window plus room for the two end markers the window never uses.
+constexpr std::size_t bufferSize = 16384 + 2;
+
+constexpr std::size_t versionKeywordLength = 7;
+
+} // namespace
+
+Scanner::Scanner(TextModeInput& input, std::FILE* echo) : input_(input), echo_(echo) {}
+
+Scanner::~Scanner() { std::free(buffer_); }
+
+int Scanner::at(std::size_t offset) {
+    std::size_t index = start_ + offset;
+    if (index < end_)
+        return static_cast<unsigned char>(buffer_[index]);
+    return refill(offset);
+}
+
+// Reads until the byte at the offset is held, moving the current match to the front of the
+// buffer first. Stops the program when the match and its look-ahead would outgrow the window.
+int Scanner::refill(std::size_t offset) {
+    while (start_ + offset >= end_) {
+        if (inputEnded_)
+            return endOfInput;
+        std::size_t held = end_ - start_;
+        if (held >= windowSize)
+            fatalSystemError("fatal error - scanner input buffer overflow");
+        if (start_ > 0) {
+            std::memmove(buffer_, buffer_ + start_, held);
+            origin_ += start_;
+            start_ = 0;
+            end_ = held;
+        }
+        std::size_t room = std::min(TextModeInput::blockSize, windowSize - held);
+        std::size_t count = input_.read(buffer_ + end_, room);
+        if (count == 0)
+            inputEnded_ = true;
+        end_ += count;
+        buffer_[end_] = '\0'; // ends the word loop at the end of the held text
+    }
+    return static_cast<unsigned char>(buffer_[start_ + offset]);
+}
+
+void Scanner::echo(int byte) { std::fputc(byte, echo_); }
+
+// The length of the name at the match start; the byte after it has been examined.
+std::size_t Scanner::wordLength() {
+    std::size_t length = 1;
+    for (;;) {
+        const auto* text = reinterpret_cast<const unsigned char*>(buffer_ + start_);
+        while (tables.isWordChar[text[length]])
+            ++length;
+        if (start_ + length < end_)
+            return length;
+        int next = refill(length);
+        if (next == endOfInput || !tables.isWordChar[next])
+            return length;
+        ++length;
+    }
+}
+
+std::size_t Scanner::lineEnd(std::size_t from) {
+    std::uint64_t searchStart = absolute(from);
+    if (searchStart >= lineEndFrom_ && searchStart <= lineEndAt_)
+        return static_cast<std::size_t>(lineEndAt_ - absolute(0));
+    std::size_t offset = from;
+    for (;;) {
+        const char* text = buffer_ + start_;
+        std::size_t held = end_ - start_;
+        if (const void* lineFeed = std::memchr(text + offset, '\n', held - offset)) {
+            offset = static_cast<const char*>(lineFeed) - text;
+            break;
+        }
+        offset = held;
+        if (refill(offset) == endOfInput)
+            break;
+    }
+    lineEndFrom_ = searchStart;
+    lineEndAt_ = absolute(offset);
+    return offset;
+}
+
+bool Scanner::startsVersionKeyword(std::size_t length) const {
+    if (length < versionKeywordLength)
+        return false;
+    for (const char* keyword : versionKeywords)
+        if (std::memcmp(buffer_ + start_, keyword, versionKeywordLength) == 0)
+            return true;
+    return false;
+}
+
+// A name, a keyword, or a version line when the word begins with a version keyword and a line
+// feed ends its line.
+int Scanner::scanWord() {
+    std::size_t length = wordLength();
+    if (startsVersionKeyword(length)) {
+        std::size_t lineFeed = lineEnd(length);
+        if (at(lineFeed) == '\n') {
+            at(lineFeed + 1);
+            const char* text = buffer_ + start_;
+            // The value is a terminated text: a NUL ends it.
+            const void* nul = std::memchr(text, '\0', lineFeed + 1);
+            std::size_t valueLength =
+                nul != nullptr ? static_cast<const char*>(nul) - text : lineFeed + 1;
+            tokenValue_.assign(text, valueLength);
+            consume(lineFeed + 1);
+            ++lineNumber;
+            return VERSION_LINE;
+        }
+    }
+    const char* text = buffer_ + start_;
+    if (length == 6 || length == 7) {
+        for (const KeywordSpelling& keyword : keywordSpellings) {
+            if (std::strlen(keyword.text) == length && std::memcmp(text, keyword.text, length) == 0) {
+                consume(length);
+                return keyword.code;
+            }
+        }
+    }
+    tokenValue_.assign(text, length);
+    consume(length);
+    return WORD;
+}
+
+// "/*" through the last "*/" on its line. Without a "*/" after the opener there is no comment.
+bool Scanner::skipBlockComment() {
+    constexpr std::size_t openerLength = 2;
+    std::size_t lineFeed = lineEnd(openerLength);
+    std::uint64_t searchStart = absolute(openerLength);
+    if (searchStart >= noCloseFrom_ && searchStart <= noCloseUntil_)
+        return false;
+    const char* text = buffer_ + start_;
+    for (std::size_t end = lineFeed; end >= openerLength + 2; --end) {
+        if (text[end - 2] == '*' && text[end - 1] == '/') {
+            consume(end);
+            return true;
+        }
+    }
+    noCloseFrom_ = searchStart;
+    noCloseUntil_ = absolute(lineFeed);
+    return false;
+}
+
+// A line comment through its line feed, or a block comment; false when the "/" opens neither.
+bool Scanner::skipComment() {
+    int second = at(1);
+    if (second == '*')
+        return skipBlockComment();
+    if (second != '/')
+        return false;
+    std::size_t lineFeed = lineEnd(2);
+    if (at(lineFeed) != '\n')
+        return false;
+    at(lineFeed + 1);
+    consume(lineFeed + 1);
+    ++lineNumber;
+    return true;
+}
+
+int Scanner::nextToken() {
+    if (finished_)
+        return END_OF_INPUT;
+    if (buffer_ == nullptr) {
+        buffer_ = static_cast<char*>(std::malloc(bufferSize));
+        if (buffer_ == nullptr)
+            fatalSystemError("out of dynamic memory in yy_create_buffer()");
+        buffer_[0] = '\0';
+    }
+    for (;;) {
+        int c = at(0);
+        if (c == endOfInput) {
+            finished_ = true;
+            return END_OF_INPUT;
+        }
+        switch (tables.charClass[c]) {
+        case LINE_FEED:
+            ++lineNumber;
+            consume(1);
+            break;
+        case BLANK:
+            consume(1);
+            break;
+        case LETTER:
+            return scanWord();
+        case SLASH:
+            if (!skipComment()) {
+                echo(c);
+                consume(1);
+            }
+            break;
+        case PUNCTUATION:
+            consume(1);
+            return c;
+        case OTHER:
+        case WORD_TAIL:
+            echo(c);
+            consume(1);
+            break;
+        }
+    }
+}

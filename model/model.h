@@ -1,0 +1,136 @@
+// The state model: one record type for states, transitions and actions, four name registries,
+// the FSM-wide settings, the list of top-level states and the cursors of the declarations.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+enum NodeKind : std::int32_t {
+    STATE = 0,           // concrete state without super state
+    SUB_STATE = 1,       // concrete state derived from a super state
+    SUPER_STATE = 2,     // abstract state without super state
+    SUB_SUPER_STATE = 3, // abstract state derived from another super state
+    TRANSITION = 4,
+    ACTION = 5,
+};
+
+inline bool isConcrete(NodeKind kind) { return kind == STATE || kind == SUB_STATE; }
+inline bool isAbstract(NodeKind kind) { return kind == SUPER_STATE || kind == SUB_SUPER_STATE; }
+
+// One record for all six kinds. The texts point at names owned by the registries, which keep
+// every name once for the life of the process.
+struct FsmNode {
+    FsmNode* next = nullptr;   // the following node of the list that holds this one
+    NodeKind kind = STATE;
+    std::string_view name;       // a state's own name; for a TRANSITION its next state
+    std::string_view eventName;  // TRANSITION: the event
+    std::string_view actionName; // ACTION: the action
+    std::string_view superName;  // SUB_STATE, SUB_SUPER_STATE: the super state
+    FsmNode* subStates = nullptr;
+    FsmNode* transitions = nullptr;
+    FsmNode* actions = nullptr;
+};
+
+struct NameEntry {
+    NameEntry* next = nullptr;
+    FsmNode* node = nullptr; // the state bound to the name, or none while unbound
+    std::string name;
+    int firstLine = 0; // the input line on which the name was first registered
+};
+
+// A list of names, newest first, each name once. The index beside the list finds an entry
+// without walking it and owns it; the list alone gives the order.
+class NameRegistry {
+  public:
+    NameEntry* first() const { return first_; }
+    NameEntry* find(std::string_view name) const;
+    // Adds the name at the head when it is new; binds the entry to the node when one is given
+    // and the entry is unbound. Returns the entry.
+    NameEntry* registerName(std::string_view name, FsmNode* node);
+
+  private:
+    NameEntry* first_ = nullptr;
+    std::unordered_map<std::string_view, std::unique_ptr<NameEntry>> index_; // owns the entries
+};
+
+class StateModel {
+  public:
+    // FSM-wide settings.
+    std::string fsmName;
+    std::string contextName;
+    std::string initialStateName;
+    int hasInitialState = 0;
+    std::string versionText = "No Version.";
+
+    NameRegistry eventNames;
+    NameRegistry stateNames;
+    NameRegistry actionNames;
+    NameRegistry headerNames;
+
+    FsmNode* topStates = nullptr;
+
+    // Where the description currently stands.
+    FsmNode* currentState = nullptr;
+    FsmNode* currentTransition = nullptr;
+    FsmNode* lastAction = nullptr;
+
+    // The state bound to the name, or none when the name is unknown or unbound.
+    FsmNode* findState(std::string_view name) const;
+
+    void setInitialState(std::string_view name);
+    void addHeader(std::string_view name);
+
+    void declareState(std::string_view name);
+    void declareSubState(std::string_view name, std::string_view superName);
+    void declareSuperState(std::string_view name);
+    void declareSubSuperState(std::string_view name, std::string_view superName);
+    void addTransition(std::string_view eventName, std::string_view nextStateName);
+    void addAction(std::string_view actionName);
+
+    void checkNotSuperState(std::string_view name) const;
+    void checkNotConcreteState(std::string_view name) const;
+
+  private:
+    FsmNode* newNode(NodeKind kind);
+    FsmNode* declareTopState(std::string_view name, NodeKind kind);
+    FsmNode* declareDerivedState(std::string_view name, std::string_view superName, NodeKind kind);
+    void makeCurrent(FsmNode* state);
+
+    // Nodes are taken in blocks and live until the process ends.
+    std::vector<std::unique_ptr<FsmNode[]>> nodeBlocks_;
+    std::size_t nodesLeftInBlock_ = 0;
+};
+
+// Calls visit for every state below first, depth first: a state, its whole subtree, then the
+// state after it in its list. Iterative, so neither long lists nor deep nesting use the stack.
+template <typename Visit> void forEachStateDepthFirst(const FsmNode* first, Visit visit) {
+    std::vector<const FsmNode*> resumeAfterSubtree;
+    const FsmNode* state = first;
+    while (state != nullptr) {
+        visit(*state);
+        if (state->subStates != nullptr) {
+            if (state->next != nullptr)
+                resumeAfterSubtree.push_back(state->next);
+            state = state->subStates;
+        } else if (state->next != nullptr) {
+            state = state->next;
+        } else if (!resumeAfterSubtree.empty()) {
+            state = resumeAfterSubtree.back();
+            resumeAfterSubtree.pop_back();
+        } else {
+            state = nullptr;
+        }
+    }
+}
+
+// The oldest entry of stateNames that no declaration has bound, or none.
+const NameEntry* firstUndeclaredState(const StateModel& model);
+
+// The state the generated FSM starts in: the Initial name when there is one, otherwise the
+// concrete state whose name the description mentions first; empty when there is neither.
+std::string_view startingStateName(const StateModel& model);
