@@ -1,6 +1,5 @@
 #include "codegen/generator.h"
 
-#include "driver/diagnostics.h"
 
 std::string generatedFileName(std::string_view fsmName, std::string_view suffix) {
     std::string name;
@@ -14,10 +13,7 @@ std::string generatedFileName(std::string_view fsmName, std::string_view suffix)
 }
 
 void generateCode(const StateModel& model) {
-    if (const NameEntry* undeclared = firstUndeclaredState(model))
-        fatalMessage("Line %d: '%s' not defined\n", undeclared->firstLine,
-                     undeclared->name.c_str());
-
+    requireDeclaredStates(model);
     std::string headerFileName = generatedFileName(model.fsmName, ".h");
     OutputFile implementation(generatedFileName(model.fsmName, ".cpp"));
     OutputFile header(headerFileName);

@@ -98,3 +98,9 @@ void StateModel::addAction(std::string_view actionName) {
     lastAction = action;
     action->actionName = actionNames.registerName(actionName, nullptr)->name;
 }
+
+void requireDeclaredStates(const StateModel& model) {
+    if (const NameEntry* undeclared = firstUndeclaredState(model))
+        fatalMessage("Line %d: '%s' not defined\n", undeclared->firstLine,
+                     undeclared->name.c_str());
+}

@@ -131,6 +131,10 @@ template <typename Visit> void forEachStateDepthFirst(const FsmNode* first, Visi
 // The oldest entry of stateNames that no declaration has bound, or none.
 const NameEntry* firstUndeclaredState(const StateModel& model);
 
+// Ends the process with "not defined" for the first state name, used by Initial or as a next
+// state, that the description never declares, at the line of its first mention.
+void requireDeclaredStates(const StateModel& model);
+
 // The state the generated FSM starts in: the Initial name when there is one, otherwise the
 // concrete state whose name the description mentions first; empty when there is neither.
 std::string_view startingStateName(const StateModel& model);
