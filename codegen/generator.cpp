@@ -1,6 +1,5 @@
 #include "codegen/generator.h"
 
-
 std::string generatedFileName(std::string_view fsmName, std::string_view suffix) {
     std::string name;
     name.reserve(fsmName.size() + suffix.size());

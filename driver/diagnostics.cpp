@@ -10,7 +10,9 @@
 int lineNumber = 0;
 std::FILE* messageStream = stdout;
 
-void reportError(const char* message) { std::fprintf(messageStream, "Line %d:%s\n", lineNumber, message); }
+void reportError(const char* message) {
+    std::fprintf(messageStream, "Line %d:%s\n", lineNumber, message);
+}
 
 void exitProgram(int status) {
     // std::exit flushes and closes every open stdio stream, standard ones included.
@@ -41,6 +43,10 @@ void ensureStandardStreams() {
     }
 }
 
-static void reportOutOfMemory() { fatalSystemError("out of dynamic memory"); }
+static void reportOutOfMemory() {
+    fatalSystemError("out of dynamic memory");
+}
 
-void installOutOfMemoryHandler() { std::set_new_handler(reportOutOfMemory); }
+void installOutOfMemoryHandler() {
+    std::set_new_handler(reportOutOfMemory);
+}

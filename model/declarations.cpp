@@ -64,7 +64,9 @@ FsmNode* StateModel::declareDerivedState(std::string_view name, std::string_view
     return state;
 }
 
-void StateModel::declareState(std::string_view name) { makeCurrent(declareTopState(name, STATE)); }
+void StateModel::declareState(std::string_view name) {
+    makeCurrent(declareTopState(name, STATE));
+}
 
 void StateModel::declareSuperState(std::string_view name) {
     makeCurrent(declareTopState(name, SUPER_STATE));

@@ -36,7 +36,9 @@ void StateModel::setInitialState(std::string_view name) {
     stateNames.registerName(name, nullptr);
 }
 
-void StateModel::addHeader(std::string_view name) { headerNames.registerName(name, nullptr); }
+void StateModel::addHeader(std::string_view name) {
+    headerNames.registerName(name, nullptr);
+}
 
 FsmNode* StateModel::newNode(NodeKind kind) {
     constexpr std::size_t nodesPerBlock = 4096;

@@ -19,13 +19,17 @@ enum NodeKind : std::int32_t {
     ACTION = 5,
 };
 
-inline bool isConcrete(NodeKind kind) { return kind == STATE || kind == SUB_STATE; }
-inline bool isAbstract(NodeKind kind) { return kind == SUPER_STATE || kind == SUB_SUPER_STATE; }
+inline bool isConcrete(NodeKind kind) {
+    return kind == STATE || kind == SUB_STATE;
+}
+inline bool isAbstract(NodeKind kind) {
+    return kind == SUPER_STATE || kind == SUB_SUPER_STATE;
+}
 
 // One record for all six kinds. The texts point at names owned by the registries, which keep
 // every name once for the life of the process.
 struct FsmNode {
-    FsmNode* next = nullptr;   // the following node of the list that holds this one
+    FsmNode* next = nullptr; // the following node of the list that holds this one
     NodeKind kind = STATE;
     std::string_view name;       // a state's own name; for a TRANSITION its next state
     std::string_view eventName;  // TRANSITION: the event

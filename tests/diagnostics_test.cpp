@@ -40,8 +40,7 @@ const DiagnosticCase cases[] = {
     {"StateNameThenClosingBrace", "FSMName m { A }", "Line 1:syntax error\n", 1, none},
     {"StateNameThenParenthesis", "FSMName m { A ( }", "Line 1:syntax error\n", 1, none},
     // The declaration waits for the body's first token, so no naming check runs.
-    {"SuperStateNameThenClosingBrace", "FSMName m { (A) { } A }", "Line 1:syntax error\n", 1,
-     none},
+    {"SuperStateNameThenClosingBrace", "FSMName m { (A) { } A }", "Line 1:syntax error\n", 1, none},
     {"SuperStateHeadThenParenthesis", "FSMName m { (A) ) }", "Line 1:syntax error\n", 1, none},
     {"MissingClosingParenthesis", "FSMName m { (A { } }", "Line 1:syntax error\n", 1, none},
     {"ColonWithoutSuperState", "FSMName m { (S) { } A : { } }", "Line 1:syntax error\n", 1, none},
@@ -72,8 +71,8 @@ const DiagnosticCase cases[] = {
     {"DeclaredNameCheckedBeforeSuperState", "FSMName m { (S) { } C { } S : C { } }",
      "Line: 1. 'S' can't be a super state\n", 1, none},
     {"SuperStateUndeclared", "FSMName m { A : S { } }", "Line 1: 'S' not defined\n", 1, none},
-    {"SuperStateDeclaredLater", "FSMName m { A : S { } (S) { } }", "Line 1: 'S' not defined\n",
-     1, none},
+    {"SuperStateDeclaredLater", "FSMName m { A : S { } (S) { } }", "Line 1: 'S' not defined\n", 1,
+     none},
     {"SuperStateOnlyMentioned", "FSMName m Initial S { B { e S { } } A : S { } }",
      "Line 1: 'S' not defined\n", 1, none},
     {"StateDerivedFromItself", "FSMName m { A : A { } }", "Line 1: 'A' not defined\n", 1, none},
@@ -96,8 +95,8 @@ const DiagnosticCase cases[] = {
     // where the description first mentions it.
     {"InitialNeverDeclared", "FSMName m\nInitial Q\n{ A { e B { } } B * }",
      "Line 2: 'Q' not defined\n", 1, none},
-    {"TargetNeverDeclared", "FSMName m {\nA {\n e B { }\n f C { } } }",
-     "Line 3: 'B' not defined\n", 1, none},
+    {"TargetNeverDeclared", "FSMName m {\nA {\n e B { }\n f C { } } }", "Line 3: 'B' not defined\n",
+     1, none},
     {"TargetNeverDeclaredAndTokenAfterBrace", "FSMName m { A { e B { } } } x",
      "Line 1: 'B' not defined\n", 1, none},
 

@@ -165,7 +165,7 @@ TEST_F(ModelTest, ReopeningKeepsKindPlaceAndSuperState) {
     model.declareSuperState("S");
     model.declareSubState("A", "S");
     model.declareState("P");
-    model.declareState("A");              // a name alone reopens the SUB_STATE
+    model.declareState("A"); // a name alone reopens the SUB_STATE
     EXPECT_EQ(model.currentState, model.findState("A"));
     model.declareSubState("P", "Undeclared"); // reopens the STATE, which stays on top
     EXPECT_EQ(model.currentState, model.findState("P"));

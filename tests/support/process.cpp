@@ -50,7 +50,9 @@ std::map<std::string, std::string> readFiles(const std::string& directory) {
     return files;
 }
 
-std::string fsm2cppPath() { return FSM2CPP_BINARY; }
+std::string fsm2cppPath() {
+    return FSM2CPP_BINARY;
+}
 
 namespace {
 
@@ -123,8 +125,8 @@ RunResult runProgram(const std::string& program, const std::string& input,
     }
     int openReaders = 2;
     while (openReaders > 0 || inputEnd >= 0) {
-        pollfd fds[3] = {{outputPipe[0], POLLIN, 0}, {errorPipe[0], POLLIN, 0},
-                         {inputEnd, POLLOUT, 0}};
+        pollfd fds[3] = {
+            {outputPipe[0], POLLIN, 0}, {errorPipe[0], POLLIN, 0}, {inputEnd, POLLOUT, 0}};
         if (poll(fds, inputEnd >= 0 ? 3 : 2, -1) < 0 && errno != EINTR)
             break;
         if (inputEnd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {

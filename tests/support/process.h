@@ -22,8 +22,8 @@ class TemporaryDirectory {
 struct RunResult {
     std::string standardOutput;
     std::string standardError;
-    int exitStatus = -1;  // the status passed to exit, or -1 when a signal ended the process
-    int signal = 0;       // the signal that ended the process, or 0
+    int exitStatus = -1; // the status passed to exit, or -1 when a signal ended the process
+    int signal = 0;      // the signal that ended the process, or 0
     std::map<std::string, std::string> files; // every file in the directory after the run
 };
 
