@@ -39,7 +39,9 @@ INSTANTIATE_TEST_SUITE_P(Descriptions, Golden,
                          ::testing::Values(GoldenCase{"door", "door.h", "door.cpp"},
                                            GoldenCase{"alarm", "alarm.h", "alarm.cpp"},
                                            GoldenCase{"lamp", "lamp.h", "lamp.cpp"},
-                                           GoldenCase{"empty", ".h", ".cpp"}),
+                                           GoldenCase{"empty", ".h", ".cpp"},
+                                           GoldenCase{"worked1", "door.h", "door.cpp"},
+                                           GoldenCase{"worked2", "door.h", "door.cpp"}),
                          [](const auto& info) { return info.param.name; });
 
 } // namespace
