@@ -9,9 +9,10 @@ int main() {
     installOutOfMemoryHandler();
     lineNumber = 1;
 
-    // One of each for the process, never destroyed: the exit frees nothing.
-    auto* input = new TextModeInput;
-    auto* scanner = new Scanner(*input, messageStream);
-    auto* model = new StateModel;
+    // One of each for the process, never destroyed: the exit frees nothing. Static pointers keep
+    // them reachable until then, so a leak checker sees memory held by design, not lost.
+    static auto* input = new TextModeInput;
+    static auto* scanner = new Scanner(*input, messageStream);
+    static auto* model = new StateModel;
     exitProgram(parseDescription(*scanner, *model, generateCode));
 }
