@@ -1,0 +1,78 @@
+# fsm2cpp_generate(<target> <description> MACHINE <name>)
+#
+# Runs fsm2cpp on <description> at build time and adds the two files that it writes to <target>:
+# the implementation file as a source, and the folder of both, in the build tree, to the target's
+# include path, so that the target's sources can include the header. The files are written again
+# whenever the description or fsm2cpp itself changes.
+#
+# fsm2cpp names the files after the machine, the name given with FSMName in the description, with
+# its first letter lowered when it is a capital: a machine Door gives door.h and door.cpp. MACHINE
+# gives that name, so that the build knows the files before they exist; if the description names
+# another machine, generating fails and says which files fsm2cpp wrote instead.
+#
+# Call it in the directory that creates <target>. The headers that the description names with
+# Header (the context class among them) must be on the target's include path.
+
+include_guard(GLOBAL)
+
+function(fsm2cpp_generate target description)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "MACHINE" "")
+    if(arg_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "fsm2cpp_generate: unexpected arguments: ${arg_UNPARSED_ARGUMENTS}")
+    endif()
+    if(arg_MACHINE STREQUAL "")
+        message(FATAL_ERROR "fsm2cpp_generate: MACHINE <name> is required: the name that "
+                            "${description} gives with FSMName")
+    endif()
+    if(NOT arg_MACHINE MATCHES "^[A-Za-z][A-Za-z0-9._]*$")
+        message(FATAL_ERROR "fsm2cpp_generate: '${arg_MACHINE}' is not a machine name")
+    endif()
+    if(NOT TARGET "${target}")
+        message(FATAL_ERROR "fsm2cpp_generate: no target '${target}'")
+    endif()
+    get_target_property(target_directory "${target}" SOURCE_DIR)
+    if(NOT target_directory STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+        # A generated source gets its build rule only in the directory that creates its target.
+        message(FATAL_ERROR "fsm2cpp_generate: call it in ${target_directory}, "
+                            "where '${target}' is created")
+    endif()
+
+    cmake_path(ABSOLUTE_PATH description BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+    cmake_path(GET description FILENAME description_name)
+
+    # The file names as fsm2cpp forms them: only a first letter A to Z is lowered.
+    string(SUBSTRING "${arg_MACHINE}" 0 1 first)
+    string(SUBSTRING "${arg_MACHINE}" 1 -1 rest)
+    if(first MATCHES "^[A-Z]$")
+        string(TOLOWER "${first}" first)
+    endif()
+    set(base_name "${first}${rest}")
+    set(output_directory "${CMAKE_CURRENT_BINARY_DIR}/fsm2cpp/${target}")
+    set(header "${output_directory}/${base_name}.h")
+    set(source "${output_directory}/${base_name}.cpp")
+
+    set(run_script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/Fsm2cppRun.cmake")
+    add_custom_command(
+        OUTPUT "${header}" "${source}"
+        COMMAND "${CMAKE_COMMAND}"
+                "-DFSM2CPP=$<TARGET_FILE:fsm2cpp::fsm2cpp>"
+                "-DDESCRIPTION=${description}"
+                "-DMACHINE=${arg_MACHINE}"
+                "-DOUTPUT_DIRECTORY=${output_directory}"
+                "-DBASE_NAME=${base_name}"
+                -P "${run_script}"
+        DEPENDS "${description}" "$<TARGET_FILE:fsm2cpp::fsm2cpp>" "${run_script}"
+        COMMENT "fsm2cpp: generating ${base_name}.h and ${base_name}.cpp from ${description_name}"
+        VERBATIM)
+
+    target_sources("${target}" PRIVATE "${header}" "${source}")
+    # The generated files draw two warnings by their fixed format: _versID is never used, and the
+    # FSM class's destructor deletes states whose destructor is not virtual. The header is compiled
+    # as part of every source that includes it, so its folder is a system include folder, whose
+    # warnings compilers do not report; the implementation file gets the two options itself.
+    target_include_directories("${target}" SYSTEM PRIVATE "${output_directory}")
+    set(gcc_or_clang "$<CXX_COMPILER_ID:GNU,Clang,AppleClang>")
+    set_property(SOURCE "${source}" APPEND PROPERTY COMPILE_OPTIONS
+                 "$<${gcc_or_clang}:-Wno-unused-variable>"
+                 "$<${gcc_or_clang}:-Wno-delete-non-virtual-dtor>")
+endfunction()
