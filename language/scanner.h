@@ -43,9 +43,9 @@ class Scanner {
 
     TextModeInput& input_;
     std::FILE* echo_;
-    char* buffer_ = nullptr; // allocated on the first call, kept until the process ends
-    std::size_t start_ = 0;  // where the current match begins
-    std::size_t end_ = 0;    // where the held input ends
+    char* buffer_ = nullptr;   // allocated on the first call, kept until the process ends
+    std::size_t start_ = 0;    // where the current match begins
+    std::size_t end_ = 0;      // where the held input ends
     std::uint64_t origin_ = 0; // input offset of buffer_[0]
     bool inputEnded_ = false;
     bool finished_ = false;
@@ -53,7 +53,6 @@ class Scanner {
 
     // Results of earlier searches, so that a line of many comment openers or version words is
     // not searched once per opener. Offsets are absolute; the held text never changes.
-    std::uint64_t lineEndFrom_ = 1, lineEndAt_ = 0; // no line feed in [from, at)
-    bool lineEndIsEndOfInput_ = false;
+    std::uint64_t lineEndFrom_ = 1, lineEndAt_ = 0;    // no line feed in [from, at)
     std::uint64_t noCloseFrom_ = 1, noCloseUntil_ = 0; // no "*/" in [from, until)
 };
