@@ -105,6 +105,11 @@ const DiagnosticCase cases[] = {
     {"InitialNamesSuperState", "FSMName m Initial S { (S) { } }", "", 0, bothFiles},
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const DiagnosticCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class Diagnostics : public ::testing::TestWithParam<DiagnosticCase> {};
 
 TEST_P(Diagnostics, ReportsExactlyAndEndsWithItsStatus) {

@@ -32,10 +32,15 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
 }
 
 struct FileNameCase {
+    const char* label;
     const char* fsmName;
     const char* header;
     const char* implementation;
 };
+
+void PrintTo(const FileNameCase& c, std::ostream* out) {
+    *out << c.label;
+}
 
 class FileNames : public ::testing::TestWithParam<FileNameCase> {};
 
@@ -54,12 +59,14 @@ TEST_P(FileNames, OnlyTheFirstCapitalIsLowered) {
               std::string("#include \"") + c.header + "\"");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FileNames,
-                         ::testing::Values(FileNameCase{"DoorLock", "doorLock.h", "doorLock.cpp"},
-                                           FileNameCase{"DOOR", "dOOR.h", "dOOR.cpp"},
-                                           FileNameCase{"door", "door.h", "door.cpp"},
-                                           FileNameCase{"Z9._x", "z9._x.h", "z9._x.cpp"},
-                                           FileNameCase{"", ".h", ".cpp"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileNames,
+    ::testing::Values(FileNameCase{"Capitalised", "DoorLock", "doorLock.h", "doorLock.cpp"},
+                      FileNameCase{"AllCapitals", "DOOR", "dOOR.h", "dOOR.cpp"},
+                      FileNameCase{"Lowercase", "door", "door.h", "door.cpp"},
+                      FileNameCase{"PointAndUnderscore", "Z9._x", "z9._x.h", "z9._x.cpp"},
+                      FileNameCase{"NoMachineName", "", ".h", ".cpp"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Header, IncludesComeOncePerFileNewestFirstAfterStddef) {
     RunResult result =
@@ -75,6 +82,11 @@ struct InitialCase {
     const char* states;
     const char* constructorState;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const InitialCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class InitialState : public ::testing::TestWithParam<InitialCase> {};
 

@@ -15,6 +15,11 @@ struct GoldenCase {
     std::string implementationFile;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const GoldenCase& golden, std::ostream* out) {
+    *out << golden.name;
+}
+
 class Golden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(Golden, WritesExactlyTheExpectedFiles) {
