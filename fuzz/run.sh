@@ -1,0 +1,116 @@
+#!/bin/sh
+# Fuzzes fsm2cpp for SECONDS (default 60) with AFL++: builds the real program instrumented into
+# build-fuzz/, feeds it mutated descriptions on standard input from a temporary directory (it
+# writes its files into the current directory), and exits 1 when any input crashed it or hung
+# it. Those inputs are kept in fuzz/findings/.
+#
+# The first fuzzer runs a build with AddressSanitizer and UndefinedBehaviorSanitizer, which turn
+# any memory error or undefined behaviour into a crash; the others, when there are more, run a
+# plain instrumented build, three times as fast, and share what they find with it.
+#
+# FUZZ_JOBS: parallel fuzzers (default: 1 on two cores or fewer, else half the cores, at most 4).
+# FUZZ_TIMEOUT_MS: the time after which one run counts as a hang (default 5000; a run takes
+# milliseconds, so a loaded machine stays far below it).
+set -eu
+seconds=${1:-60}
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+cores=$(nproc)
+if [ "$cores" -le 2 ]; then default_jobs=1; else default_jobs=$((cores / 2)); fi
+[ "$default_jobs" -gt 4 ] && default_jobs=4
+jobs=${FUZZ_JOBS:-$default_jobs}
+timeout_ms=${FUZZ_TIMEOUT_MS:-5000}
+
+if ! command -v afl-fuzz >/dev/null 2>&1 || ! command -v afl-clang-fast++ >/dev/null 2>&1; then
+    if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+    echo "installing afl++"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends afl++ >/dev/null
+fi
+
+# build-fuzz/sanitized and build-fuzz/plain; a directory that another compiler configured is
+# started afresh, since CMake cannot switch it over.
+build() {
+    directory=$root/build-fuzz/$1
+    shift
+    if [ -f "$directory/CMakeCache.txt" ] &&
+        ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*afl-clang-fast++' "$directory/CMakeCache.txt"; then
+        rm -rf "$directory"
+    fi
+    env "$@" AFL_QUIET=1 CC=afl-clang-fast CXX=afl-clang-fast++ \
+        cmake -S "$root" -B "$directory" -DCMAKE_BUILD_TYPE=Release -DFSM2CPP_TESTS=OFF >/dev/null
+    env "$@" AFL_QUIET=1 cmake --build "$directory" --target fsm2cpp \
+        -j "$((cores < 4 ? cores : 4))" >/dev/null
+}
+build sanitized AFL_USE_ASAN=1 AFL_USE_UBSAN=1
+[ "$jobs" -gt 1 ] && build plain
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/fsm2cpp-fuzz-XXXXXX")
+cleaner=""
+fuzzers=""
+finish() {
+    for pid in $fuzzers $cleaner; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+"$root/fuzz/make-corpus.sh" "$work/seeds"
+mkdir "$work/run" "$work/findings"
+
+# Every accepted input leaves two files named after its machine: clear them out as they come.
+(while sleep 5; do find "$work/run" -mindepth 1 -delete 2>/dev/null || true; done) &
+cleaner=$!
+
+export AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_AFFINITY=1 AFL_NO_UI=1
+export AFL_FAST_CAL=1
+echo "fuzzing fsm2cpp for $seconds s with $jobs fuzzer(s), hang limit $timeout_ms ms"
+job=1
+while [ "$job" -le "$jobs" ]; do
+    if [ "$job" -eq 1 ]; then
+        role="-M sanitized" binary=$root/build-fuzz/sanitized/fsm2cpp
+    else
+        role="-S plain$job" binary=$root/build-fuzz/plain/fsm2cpp
+    fi
+    # shellcheck disable=SC2086
+    (cd "$work/run" && exec afl-fuzz $role -i "$work/seeds" -o "$work/findings" \
+        -x "$root/fuzz/fsm2cpp.dict" -t "$timeout_ms" -m none -V "$seconds" \
+        -- "$binary") >"$work/fuzzer$job.log" 2>&1 &
+    fuzzers="$fuzzers $!"
+    job=$((job + 1))
+done
+
+status=0
+for pid in $fuzzers; do
+    wait "$pid" || status=$?
+done
+fuzzers=""
+if [ "$status" -ne 0 ]; then
+    echo "afl-fuzz failed (status $status):" >&2
+    tail -n 20 "$work"/fuzzer*.log >&2
+    exit 1
+fi
+
+executions=0
+for stats in "$work"/findings/*/fuzzer_stats; do
+    done_here=$(sed -n 's/^execs_done *: *//p' "$stats")
+    executions=$((executions + done_here))
+done
+found=$(find "$work"/findings/*/crashes "$work"/findings/*/hangs -type f -name 'id:*' | wc -l)
+echo "$executions executions, $found crashing or hanging input(s)"
+if [ "$found" -gt 0 ]; then
+    kept=$root/fuzz/findings
+    mkdir -p "$kept"
+    for kind in crashes hangs; do
+        for file in "$work"/findings/*/"$kind"/id:*; do
+            [ -f "$file" ] || continue
+            fuzzer=$(basename "$(dirname "$(dirname "$file")")")
+            cp "$file" "$kept/$kind-$fuzzer-$(basename "$file" | cut -d, -f1 | tr : _)"
+        done
+    done
+    echo "kept in $kept:" >&2
+    ls "$kept" >&2
+    exit 1
+fi
