@@ -19,10 +19,11 @@ int main() {
     messageStream = stderr;
     lineNumber = 1;
 
-    // One of each for the process, never destroyed: the exit frees nothing.
-    auto* input = new TextModeInput;
-    auto* scanner = new Scanner(*input, messageStream);
-    auto* model = new StateModel;
+    // One of each for the process, never destroyed: the exit frees nothing. Static pointers keep
+    // them reachable until then, so a leak checker sees memory held by design, not lost.
+    static auto* input = new TextModeInput;
+    static auto* scanner = new Scanner(*input, messageStream);
+    static auto* model = new StateModel;
     // At the closing "}" fsm2cpp checks the state names before it writes; so does fsm2dot. The
     // graph waits until the parser has also seen the end of the input.
     int status = parseDescription(*scanner, *model, requireDeclaredStates);
