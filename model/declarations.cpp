@@ -4,18 +4,29 @@
 
 #include "driver/diagnostics.h"
 
-void StateModel::checkNotSuperState(std::string_view name) const {
-    FsmNode* state = findState(name);
+namespace {
+
+// The two checks on what a name denotes, given the state that it is bound to (or none).
+void rejectSuperState(const FsmNode* state, std::string_view name) {
     if (state != nullptr && isAbstract(state->kind))
         fatalMessage("Line: %d. '%.*s' can't be a super state\n", lineNumber, int(name.size()),
                      name.data());
 }
 
-void StateModel::checkNotConcreteState(std::string_view name) const {
-    FsmNode* state = findState(name);
+void rejectConcreteState(const FsmNode* state, std::string_view name) {
     if (state != nullptr && isConcrete(state->kind))
         fatalMessage("Line: %d. '%.*s' can't be a target of a transition.\n", lineNumber,
                      int(name.size()), name.data());
+}
+
+} // namespace
+
+void StateModel::checkNotSuperState(std::string_view name) const {
+    rejectSuperState(findState(name), name);
+}
+
+void StateModel::checkNotConcreteState(std::string_view name) const {
+    rejectConcreteState(findState(name), name);
 }
 
 void StateModel::makeCurrent(FsmNode* state) {
@@ -24,18 +35,21 @@ void StateModel::makeCurrent(FsmNode* state) {
 }
 
 // A state without super state goes at the head of topStates. Reopening an existing state only
-// makes it current again.
+// makes it current again. The name is registered (unbound) before the check: a failed check
+// ends the process, so this looks the name up once without changing what a run does.
 FsmNode* StateModel::declareTopState(std::string_view name, NodeKind kind) {
-    FsmNode* state = findState(name);
+    NameEntry* entry = stateNames.registerName(name, nullptr);
+    FsmNode* state = entry->node;
     if (kind == STATE)
-        checkNotSuperState(name);
+        rejectSuperState(state, name);
     else
-        checkNotConcreteState(name);
+        rejectConcreteState(state, name);
     if (state == nullptr) {
         state = newNode(kind);
-        state->name = stateNames.registerName(name, state)->name;
+        state->name = entry->name;
         state->next = topStates;
         topStates = state;
+        entry->node = state;
     }
     return state;
 }
@@ -44,22 +58,24 @@ FsmNode* StateModel::declareTopState(std::string_view name, NodeKind kind) {
 // declared already. Reopening ignores the super state's name beyond its check.
 FsmNode* StateModel::declareDerivedState(std::string_view name, std::string_view superName,
                                          NodeKind kind) {
-    FsmNode* state = findState(name);
+    NameEntry* entry = stateNames.registerName(name, nullptr);
+    FsmNode* state = entry->node;
     if (kind == SUB_STATE)
-        checkNotSuperState(name);
+        rejectSuperState(state, name);
     else
-        checkNotConcreteState(name);
-    checkNotConcreteState(superName);
+        rejectConcreteState(state, name);
+    FsmNode* superState = findState(superName);
+    rejectConcreteState(superState, superName);
     if (state == nullptr) {
-        FsmNode* superState = findState(superName);
         if (superState == nullptr)
             fatalMessage("Line %d: '%.*s' not defined\n", lineNumber, int(superName.size()),
                          superName.data());
         state = newNode(kind);
-        state->name = stateNames.registerName(name, state)->name;
+        state->name = entry->name;
         state->superName = superState->name;
         state->next = superState->subStates;
         superState->subStates = state;
+        entry->node = state;
     }
     return state;
 }
@@ -85,8 +101,10 @@ void StateModel::addTransition(std::string_view eventName, std::string_view next
     transition->next = currentState->transitions;
     currentState->transitions = transition;
     transition->eventName = eventNames.registerName(eventName, nullptr)->name;
-    checkNotSuperState(nextStateName);
-    transition->name = stateNames.registerName(nextStateName, nullptr)->name;
+    // Registered before its check, as in the declarations: one look-up, the same outcome.
+    NameEntry* target = stateNames.registerName(nextStateName, nullptr);
+    rejectSuperState(target->node, nextStateName);
+    transition->name = target->name;
     currentTransition = transition;
     lastAction = nullptr;
 }

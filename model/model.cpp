@@ -2,26 +2,62 @@
 
 #include "driver/diagnostics.h"
 
+namespace {
+
+// Half of the hash: its bits pick the slot, and the slot keeps it.
+std::uint32_t hashOf(std::string_view name) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>()(name) >> 32);
+}
+
+} // namespace
+
+std::size_t NameRegistry::slotFor(std::string_view name, std::uint32_t hash) const {
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.entry == 0 || (slot.hash == hash && entries_[slot.entry - 1].name == name))
+            return i;
+    }
+}
+
 NameEntry* NameRegistry::find(std::string_view name) const {
-    auto found = index_.find(name);
-    return found == index_.end() ? nullptr : found->second.get();
+    const Slot& slot = slots_[slotFor(name, hashOf(name))];
+    return slot.entry == 0 ? nullptr : const_cast<NameEntry*>(&entries_[slot.entry - 1]);
+}
+
+void NameRegistry::growIndex() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Slot());
+    std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.entry == 0)
+            continue;
+        std::size_t i = slot.hash & mask;
+        while (slots_[i].entry != 0)
+            i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
 }
 
 NameEntry* NameRegistry::registerName(std::string_view name, FsmNode* node) {
-    NameEntry* entry = find(name);
-    if (entry == nullptr) {
-        auto owned = std::make_unique<NameEntry>();
-        entry = owned.get();
-        entry->name.assign(name.data(), name.size());
-        entry->node = node;
-        entry->firstLine = lineNumber;
-        entry->next = first_;
-        first_ = entry;
-        // The key views the entry's own copy, which never moves.
-        index_.emplace(std::string_view(entry->name), std::move(owned));
-    } else if (node != nullptr && entry->node == nullptr) {
-        entry->node = node;
+    std::uint32_t hash = hashOf(name);
+    Slot& slot = slots_[slotFor(name, hash)];
+    if (slot.entry != 0) {
+        NameEntry* entry = &entries_[slot.entry - 1];
+        if (node != nullptr && entry->node == nullptr)
+            entry->node = node;
+        return entry;
     }
+    NameEntry* entry = &entries_.emplace_back();
+    entry->name.assign(name.data(), name.size());
+    entry->node = node;
+    entry->firstLine = lineNumber;
+    entry->next = first_;
+    first_ = entry;
+    slot.hash = hash;
+    slot.entry = static_cast<std::uint32_t>(entries_.size());
+    if (2 * entries_.size() > slots_.size())
+        growIndex();
     return entry;
 }
 

@@ -4,10 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 enum NodeKind : std::int32_t {
@@ -48,7 +48,7 @@ struct NameEntry {
 };
 
 // A list of names, newest first, each name once. The index beside the list finds an entry
-// without walking it and owns it; the list alone gives the order.
+// without walking it; the list alone gives the order.
 class NameRegistry {
   public:
     NameEntry* first() const { return first_; }
@@ -58,8 +58,22 @@ class NameRegistry {
     NameEntry* registerName(std::string_view name, FsmNode* node);
 
   private:
+    // One slot of the index, which is an open-addressing table with linear probing, a power of
+    // two in size and at most half full. Eight bytes a slot keep the index of a large
+    // description small enough to stay in the cache; the hash bits let most probes skip the
+    // entry itself. (Four billion entries would take far more memory than there is.)
+    struct Slot {
+        std::uint32_t hash = 0;  // the high half of the name's hash
+        std::uint32_t entry = 0; // 1 + the entry's place in entries_; 0 for a free slot
+    };
+
+    // The slot that holds the name, or the free slot where it would go.
+    std::size_t slotFor(std::string_view name, std::uint32_t hash) const;
+    void growIndex(); // doubles the index
+
     NameEntry* first_ = nullptr;
-    std::unordered_map<std::string_view, std::unique_ptr<NameEntry>> index_; // owns the entries
+    std::deque<NameEntry> entries_; // in order of registration; a deque never moves them
+    std::vector<Slot> slots_ = std::vector<Slot>(8);
 };
 
 class StateModel {
