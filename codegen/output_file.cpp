@@ -13,7 +13,7 @@ OutputFile::OutputFile(std::string name) : name_(std::move(name)) {
     descriptor_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (descriptor_ < 0)
         fail();
-    buffer_.reserve(flushThreshold * 2);
+    buffer_.reset(new char[bufferSize]);
 }
 
 OutputFile::~OutputFile() {
@@ -26,20 +26,34 @@ void OutputFile::fail() const {
     exitProgram(1);
 }
 
-void OutputFile::flush() {
-    const char* data = buffer_.data();
-    std::size_t left = buffer_.size();
-    while (left > 0) {
-        ssize_t written = ::write(descriptor_, data, left);
+void OutputFile::writeAll(const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(descriptor_, data, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
             fail();
         }
         data += written;
-        left -= static_cast<std::size_t>(written);
+        size -= static_cast<std::size_t>(written);
     }
-    buffer_.clear();
+}
+
+void OutputFile::flush() {
+    writeAll(buffer_.get(), used_);
+    used_ = 0;
+}
+
+// A text that does not fit in what is left of the buffer: the buffer is written out, and a text
+// as large as the buffer itself goes straight to the file.
+void OutputFile::writeLarge(std::string_view text) {
+    flush();
+    if (text.size() >= bufferSize) {
+        writeAll(text.data(), text.size());
+        return;
+    }
+    text.copy(buffer_.get(), text.size());
+    used_ = text.size();
 }
 
 void OutputFile::close() {
