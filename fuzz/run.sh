@@ -2,7 +2,7 @@
 # Fuzzes fsm2cpp for SECONDS (default 60) with AFL++: builds the real program instrumented into
 # build-fuzz/, feeds it mutated descriptions on standard input from a temporary directory (it
 # writes its files into the current directory), and exits 1 when any input crashed it or hung
-# it. Those inputs are kept in fuzz/findings/.
+# it. Those inputs are kept in fuzz/findings/TIME/.
 #
 # The first fuzzer runs a build with AddressSanitizer and UndefinedBehaviorSanitizer, which turn
 # any memory error or undefined behaviour into a crash; the others, when there are more, run a
@@ -101,7 +101,7 @@ done
 found=$(find "$work"/findings/*/crashes "$work"/findings/*/hangs -type f -name 'id:*' | wc -l)
 echo "$executions executions, $found crashing or hanging input(s)"
 if [ "$found" -gt 0 ]; then
-    kept=$root/fuzz/findings
+    kept=$root/fuzz/findings/$(date +%Y%m%d-%H%M%S)
     mkdir -p "$kept"
     for kind in crashes hangs; do
         for file in "$work"/findings/*/"$kind"/id:*; do
