@@ -50,6 +50,8 @@ FsmNode* StateModel::declareTopState(std::string_view name, NodeKind kind) {
         state->next = topStates;
         topStates = state;
         entry->node = state;
+        if (isAbstract(kind))
+            superStateNames_.registerName(name, state);
     }
     return state;
 }
@@ -76,6 +78,8 @@ FsmNode* StateModel::declareDerivedState(std::string_view name, std::string_view
         state->next = superState->subStates;
         superState->subStates = state;
         entry->node = state;
+        if (isAbstract(kind))
+            superStateNames_.registerName(name, state);
     }
     return state;
 }
@@ -100,11 +104,10 @@ void StateModel::addTransition(std::string_view eventName, std::string_view next
     FsmNode* transition = newNode(TRANSITION);
     transition->next = currentState->transitions;
     currentState->transitions = transition;
-    transition->eventName = eventNames.registerName(eventName, nullptr)->name;
-    // Registered before its check, as in the declarations: one look-up, the same outcome.
-    NameEntry* target = stateNames.registerName(nextStateName, nullptr);
-    rejectSuperState(target->node, nextStateName);
-    transition->name = target->name;
+    transition->eventName = eventNames.registerText(eventName);
+    if (const NameEntry* superState = superStateNames_.find(nextStateName))
+        rejectSuperState(superState->node, nextStateName);
+    transition->name = stateNames.registerText(nextStateName);
     currentTransition = transition;
     lastAction = nullptr;
 }
@@ -116,7 +119,7 @@ void StateModel::addAction(std::string_view actionName) {
     else
         lastAction->next = action;
     lastAction = action;
-    action->actionName = actionNames.registerName(actionName, nullptr)->name;
+    action->actionName = actionNames.registerText(actionName);
 }
 
 void requireDeclaredStates(const StateModel& model) {

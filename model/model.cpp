@@ -2,6 +2,8 @@
 
 #include "driver/diagnostics.h"
 
+#include <algorithm>
+
 namespace {
 
 // Half of the hash: its bits pick the slot, and the slot keeps it.
@@ -15,7 +17,7 @@ std::size_t NameRegistry::slotFor(std::string_view name, std::uint32_t hash) con
     std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
-        if (slot.entry == 0 || (slot.hash == hash && entries_[slot.entry - 1].name == name))
+        if (slot.entry == 0 || (slot.hash == hash && texts_[slot.entry - 1] == name))
             return i;
     }
 }
@@ -23,6 +25,22 @@ std::size_t NameRegistry::slotFor(std::string_view name, std::uint32_t hash) con
 NameEntry* NameRegistry::find(std::string_view name) const {
     const Slot& slot = slots_[slotFor(name, hashOf(name))];
     return slot.entry == 0 ? nullptr : const_cast<NameEntry*>(&entries_[slot.entry - 1]);
+}
+
+std::string_view NameRegistry::copyText(std::string_view name) {
+    constexpr std::size_t textBlockSize = 1 << 16;
+    if (name.size() > textLeftInBlock_) {
+        // A name longer than a block gets a block of its own.
+        std::size_t size = std::max(name.size(), textBlockSize);
+        textBlocks_.emplace_back(new char[size]);
+        textFree_ = textBlocks_.back().get();
+        textLeftInBlock_ = size;
+    }
+    char* copy = textFree_;
+    name.copy(copy, name.size());
+    textFree_ += name.size();
+    textLeftInBlock_ -= name.size();
+    return std::string_view(copy, name.size());
 }
 
 void NameRegistry::growIndex() {
@@ -39,26 +57,39 @@ void NameRegistry::growIndex() {
     }
 }
 
-NameEntry* NameRegistry::registerName(std::string_view name, FsmNode* node) {
-    std::uint32_t hash = hashOf(name);
-    Slot& slot = slots_[slotFor(name, hash)];
-    if (slot.entry != 0) {
-        NameEntry* entry = &entries_[slot.entry - 1];
-        if (node != nullptr && entry->node == nullptr)
-            entry->node = node;
-        return entry;
-    }
-    NameEntry* entry = &entries_.emplace_back();
-    entry->name.assign(name.data(), name.size());
-    entry->node = node;
-    entry->firstLine = lineNumber;
-    entry->next = first_;
-    first_ = entry;
-    slot.hash = hash;
-    slot.entry = static_cast<std::uint32_t>(entries_.size());
+std::size_t NameRegistry::add(std::size_t slot, std::string_view name, std::uint32_t hash,
+                              FsmNode* node) {
+    NameEntry& entry = entries_.emplace_back();
+    entry.name.assign(name.data(), name.size());
+    entry.node = node;
+    entry.firstLine = lineNumber;
+    entry.next = first_;
+    first_ = &entry;
+    texts_.push_back(copyText(name));
+    slots_[slot].hash = hash;
+    slots_[slot].entry = static_cast<std::uint32_t>(entries_.size());
     if (2 * entries_.size() > slots_.size())
         growIndex();
+    return entries_.size() - 1;
+}
+
+NameEntry* NameRegistry::registerName(std::string_view name, FsmNode* node) {
+    std::uint32_t hash = hashOf(name);
+    std::size_t slot = slotFor(name, hash);
+    if (slots_[slot].entry == 0)
+        return &entries_[add(slot, name, hash, node)];
+    NameEntry* entry = &entries_[slots_[slot].entry - 1];
+    if (node != nullptr && entry->node == nullptr)
+        entry->node = node;
     return entry;
+}
+
+std::string_view NameRegistry::registerText(std::string_view name) {
+    std::uint32_t hash = hashOf(name);
+    std::size_t slot = slotFor(name, hash);
+    if (slots_[slot].entry == 0)
+        return texts_[add(slot, name, hash, nullptr)];
+    return texts_[slots_[slot].entry - 1];
 }
 
 FsmNode* StateModel::findState(std::string_view name) const {

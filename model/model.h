@@ -56,12 +56,16 @@ class NameRegistry {
     // Adds the name at the head when it is new; binds the entry to the node when one is given
     // and the entry is unbound. Returns the entry.
     NameEntry* registerName(std::string_view name, FsmNode* node);
+    // Registers the name as registerName(name, nullptr) does and returns the registry's copy of
+    // it, which lives as long as the registry. The copies of all names lie close together, so
+    // that records which refer to many names reach them within the cache.
+    std::string_view registerText(std::string_view name);
 
   private:
     // One slot of the index, which is an open-addressing table with linear probing, a power of
     // two in size and at most half full. Eight bytes a slot keep the index of a large
     // description small enough to stay in the cache; the hash bits let most probes skip the
-    // entry itself. (Four billion entries would take far more memory than there is.)
+    // name itself. (Four billion entries would take far more memory than there is.)
     struct Slot {
         std::uint32_t hash = 0;  // the high half of the name's hash
         std::uint32_t entry = 0; // 1 + the entry's place in entries_; 0 for a free slot
@@ -69,11 +73,20 @@ class NameRegistry {
 
     // The slot that holds the name, or the free slot where it would go.
     std::size_t slotFor(std::string_view name, std::uint32_t hash) const;
+    // Puts a new entry for the name into the free slot; returns its place in entries_.
+    std::size_t add(std::size_t slot, std::string_view name, std::uint32_t hash, FsmNode* node);
     void growIndex(); // doubles the index
+    std::string_view copyText(std::string_view name);
 
     NameEntry* first_ = nullptr;
     std::deque<NameEntry> entries_; // in order of registration; a deque never moves them
     std::vector<Slot> slots_ = std::vector<Slot>(8);
+    // The names again, by the entries' places, in text blocks of their own: the look-ups
+    // compare against these and never touch the entries, which are many times larger.
+    std::vector<std::string_view> texts_;
+    std::vector<std::unique_ptr<char[]>> textBlocks_;
+    char* textFree_ = nullptr;
+    std::size_t textLeftInBlock_ = 0;
 };
 
 class StateModel {
@@ -118,6 +131,10 @@ class StateModel {
     FsmNode* declareTopState(std::string_view name, NodeKind kind);
     FsmNode* declareDerivedState(std::string_view name, std::string_view superName, NodeKind kind);
     void makeCurrent(FsmNode* state);
+
+    // The names bound to super states. Every transition checks that its target is none of
+    // them; this set is small, where the states' own records are spread over all the nodes.
+    NameRegistry superStateNames_;
 
     // Nodes are taken in blocks and live until the process ends.
     std::vector<std::unique_ptr<FsmNode[]>> nodeBlocks_;
