@@ -7,6 +7,7 @@ include(CMakePackageConfigHelpers)
 set(FSM2CPP_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/fsm2cpp")
 
 install(TARGETS fsm2cpp EXPORT fsm2cppTargets RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(TARGETS fsm2dot RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(EXPORT fsm2cppTargets NAMESPACE fsm2cpp:: DESTINATION "${FSM2CPP_INSTALL_CMAKEDIR}")
 
 configure_package_config_file(
@@ -24,3 +25,27 @@ install(FILES
     "${CMAKE_CURRENT_LIST_DIR}/Fsm2cppGenerate.cmake"
     "${CMAKE_CURRENT_LIST_DIR}/Fsm2cppRun.cmake"
     DESTINATION "${FSM2CPP_INSTALL_CMAKEDIR}")
+
+# The man pages fsm2cpp(1) and fsm2dot(1), compressed as Debian keeps them (man reads them either
+# way), and the editor files, for users to enable from where they are installed.
+find_program(FSM2CPP_GZIP gzip)
+set(FSM2CPP_MAN_PAGES "")
+file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/man")
+foreach(page IN ITEMS fsm2cpp.1 fsm2dot.1)
+    set(source "${PROJECT_SOURCE_DIR}/man/${page}")
+    if(FSM2CPP_GZIP)
+        set(compressed "${PROJECT_BINARY_DIR}/man/${page}.gz")
+        add_custom_command(OUTPUT "${compressed}"
+            COMMAND "${FSM2CPP_GZIP}" -9 -n -c "${source}" > "${compressed}"
+            DEPENDS "${source}"
+            COMMENT "Compressing ${page}"
+            VERBATIM)
+        list(APPEND FSM2CPP_MAN_PAGES "${compressed}")
+    else()
+        list(APPEND FSM2CPP_MAN_PAGES "${source}")
+    endif()
+endforeach()
+add_custom_target(fsm2cpp_man_pages ALL DEPENDS ${FSM2CPP_MAN_PAGES})
+install(FILES ${FSM2CPP_MAN_PAGES} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/editors/"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/fsm2cpp/editors")
