@@ -108,12 +108,14 @@ void StateModel::addHeader(std::string_view name) {
 }
 
 FsmNode* StateModel::newNode(NodeKind kind) {
-    constexpr std::size_t nodesPerBlock = 4096;
     if (nodesLeftInBlock_ == 0) {
-        nodeBlocks_.emplace_back(new FsmNode[nodesPerBlock]);
-        nodesLeftInBlock_ = nodesPerBlock;
+        // Blocks grow from 64 nodes to 4096, so that a small machine does not pay for a large
+        // block that it never fills.
+        nodesInBlock_ = nodesInBlock_ == 0 ? 64 : std::min<std::size_t>(4096, 2 * nodesInBlock_);
+        nodeBlocks_.emplace_back(new FsmNode[nodesInBlock_]);
+        nodesLeftInBlock_ = nodesInBlock_;
     }
-    FsmNode* node = &nodeBlocks_.back()[nodesPerBlock - nodesLeftInBlock_];
+    FsmNode* node = &nodeBlocks_.back()[nodesInBlock_ - nodesLeftInBlock_];
     --nodesLeftInBlock_;
     node->kind = kind;
     return node;

@@ -138,6 +138,7 @@ class StateModel {
 
     // Nodes are taken in blocks and live until the process ends.
     std::vector<std::unique_ptr<FsmNode[]>> nodeBlocks_;
+    std::size_t nodesInBlock_ = 0;
     std::size_t nodesLeftInBlock_ = 0;
 };
 
