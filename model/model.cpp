@@ -3,6 +3,7 @@
 #include "driver/diagnostics.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -17,30 +18,40 @@ std::size_t NameRegistry::slotFor(std::string_view name, std::uint32_t hash) con
     std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
-        if (slot.entry == 0 || (slot.hash == hash && texts_[slot.entry - 1] == name))
+        if (slot.text == nullptr ||
+            (slot.hash == hash && std::string_view(slot.text, slot.length) == name))
             return i;
     }
 }
 
-NameEntry* NameRegistry::find(std::string_view name) const {
-    const Slot& slot = slots_[slotFor(name, hashOf(name))];
-    return slot.entry == 0 ? nullptr : const_cast<NameEntry*>(&entries_[slot.entry - 1]);
+// The place of the entry is kept just before the text.
+NameEntry* NameRegistry::entryOf(const Slot& slot) const {
+    std::uint32_t entry;
+    std::memcpy(&entry, slot.text - sizeof entry, sizeof entry);
+    return const_cast<NameEntry*>(&entries_[entry]);
 }
 
-std::string_view NameRegistry::copyText(std::string_view name) {
+NameEntry* NameRegistry::find(std::string_view name) const {
+    const Slot& slot = slots_[slotFor(name, hashOf(name))];
+    return slot.text == nullptr ? nullptr : entryOf(slot);
+}
+
+const char* NameRegistry::copyText(std::string_view name, std::uint32_t entry) {
     constexpr std::size_t textBlockSize = 1 << 16;
-    if (name.size() > textLeftInBlock_) {
+    std::size_t size = sizeof entry + name.size();
+    if (size > textLeftInBlock_) {
         // A name longer than a block gets a block of its own.
-        std::size_t size = std::max(name.size(), textBlockSize);
-        textBlocks_.emplace_back(new char[size]);
+        std::size_t blockSize = std::max(size, textBlockSize);
+        textBlocks_.emplace_back(new char[blockSize]);
         textFree_ = textBlocks_.back().get();
-        textLeftInBlock_ = size;
+        textLeftInBlock_ = blockSize;
     }
-    char* copy = textFree_;
-    name.copy(copy, name.size());
-    textFree_ += name.size();
-    textLeftInBlock_ -= name.size();
-    return std::string_view(copy, name.size());
+    std::memcpy(textFree_, &entry, sizeof entry);
+    char* text = textFree_ + sizeof entry;
+    name.copy(text, name.size());
+    textFree_ += size;
+    textLeftInBlock_ -= size;
+    return text;
 }
 
 void NameRegistry::growIndex() {
@@ -48,37 +59,39 @@ void NameRegistry::growIndex() {
     slots_.assign(old.size() * 2, Slot());
     std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
-        if (slot.entry == 0)
+        if (slot.text == nullptr)
             continue;
         std::size_t i = slot.hash & mask;
-        while (slots_[i].entry != 0)
+        while (slots_[i].text != nullptr)
             i = (i + 1) & mask;
         slots_[i] = slot;
     }
 }
 
-std::size_t NameRegistry::add(std::size_t slot, std::string_view name, std::uint32_t hash,
+const char* NameRegistry::add(std::size_t slot, std::string_view name, std::uint32_t hash,
                               FsmNode* node) {
+    std::uint32_t place = static_cast<std::uint32_t>(entries_.size());
     NameEntry& entry = entries_.emplace_back();
     entry.name.assign(name.data(), name.size());
     entry.node = node;
     entry.firstLine = lineNumber;
     entry.next = first_;
     first_ = &entry;
-    texts_.push_back(copyText(name));
-    slots_[slot].hash = hash;
-    slots_[slot].entry = static_cast<std::uint32_t>(entries_.size());
+    const char* text = copyText(name, place);
+    slots_[slot] = Slot{text, hash, static_cast<std::uint32_t>(name.size())};
     if (2 * entries_.size() > slots_.size())
         growIndex();
-    return entries_.size() - 1;
+    return text;
 }
 
 NameEntry* NameRegistry::registerName(std::string_view name, FsmNode* node) {
     std::uint32_t hash = hashOf(name);
     std::size_t slot = slotFor(name, hash);
-    if (slots_[slot].entry == 0)
-        return &entries_[add(slot, name, hash, node)];
-    NameEntry* entry = &entries_[slots_[slot].entry - 1];
+    if (slots_[slot].text == nullptr) {
+        add(slot, name, hash, node);
+        return first_; // the new entry heads the list
+    }
+    NameEntry* entry = entryOf(slots_[slot]);
     if (node != nullptr && entry->node == nullptr)
         entry->node = node;
     return entry;
@@ -87,9 +100,9 @@ NameEntry* NameRegistry::registerName(std::string_view name, FsmNode* node) {
 std::string_view NameRegistry::registerText(std::string_view name) {
     std::uint32_t hash = hashOf(name);
     std::size_t slot = slotFor(name, hash);
-    if (slots_[slot].entry == 0)
-        return texts_[add(slot, name, hash, nullptr)];
-    return texts_[slots_[slot].entry - 1];
+    if (slots_[slot].text == nullptr)
+        return std::string_view(add(slot, name, hash, nullptr), name.size());
+    return std::string_view(slots_[slot].text, name.size());
 }
 
 FsmNode* StateModel::findState(std::string_view name) const {

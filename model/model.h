@@ -63,27 +63,29 @@ class NameRegistry {
 
   private:
     // One slot of the index, which is an open-addressing table with linear probing, a power of
-    // two in size and at most half full. Eight bytes a slot keep the index of a large
-    // description small enough to stay in the cache; the hash bits let most probes skip the
-    // name itself. (Four billion entries would take far more memory than there is.)
+    // two in size and at most half full. A slot points at the registry's copy of its name, so
+    // that a look-up reads the slot and that copy and nothing else; the hash bits and the
+    // length let most probes skip the copy too.
     struct Slot {
-        std::uint32_t hash = 0;  // the high half of the name's hash
-        std::uint32_t entry = 0; // 1 + the entry's place in entries_; 0 for a free slot
+        const char* text = nullptr; // none: the slot is free
+        std::uint32_t hash = 0;     // the high half of the name's hash
+        std::uint32_t length = 0;   // names are far shorter than four gigabytes
     };
 
     // The slot that holds the name, or the free slot where it would go.
     std::size_t slotFor(std::string_view name, std::uint32_t hash) const;
-    // Puts a new entry for the name into the free slot; returns its place in entries_.
-    std::size_t add(std::size_t slot, std::string_view name, std::uint32_t hash, FsmNode* node);
+    // Puts a new entry for the name into the free slot and returns the slot's text.
+    const char* add(std::size_t slot, std::string_view name, std::uint32_t hash, FsmNode* node);
+    NameEntry* entryOf(const Slot& slot) const;
     void growIndex(); // doubles the index
-    std::string_view copyText(std::string_view name);
+    const char* copyText(std::string_view name, std::uint32_t entry);
 
     NameEntry* first_ = nullptr;
     std::deque<NameEntry> entries_; // in order of registration; a deque never moves them
     std::vector<Slot> slots_ = std::vector<Slot>(8);
-    // The names again, by the entries' places, in text blocks of their own: the look-ups
-    // compare against these and never touch the entries, which are many times larger.
-    std::vector<std::string_view> texts_;
+    // The names again, packed in text blocks of their own, each after the place of its entry in
+    // entries_: the look-ups compare against these and never touch the entries, which are many
+    // times larger.
     std::vector<std::unique_ptr<char[]>> textBlocks_;
     char* textFree_ = nullptr;
     std::size_t textLeftInBlock_ = 0;
