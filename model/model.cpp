@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace {
 
@@ -120,16 +122,21 @@ void StateModel::addHeader(std::string_view name) {
     headerNames.registerName(name, nullptr);
 }
 
+// Node blocks are freed without running destructors, which nodes therefore must not need.
+static_assert(std::is_trivially_destructible_v<FsmNode>);
+
 FsmNode* StateModel::newNode(NodeKind kind) {
     if (nodesLeftInBlock_ == 0) {
         // Blocks grow from 64 nodes to 4096, so that a small machine does not pay for a large
-        // block that it never fills.
+        // block that it never fills. A block is raw memory: each node is made where it is
+        // taken, so that the block is written once, not once ahead and again in use.
         nodesInBlock_ = nodesInBlock_ == 0 ? 64 : std::min<std::size_t>(4096, 2 * nodesInBlock_);
-        nodeBlocks_.emplace_back(new FsmNode[nodesInBlock_]);
+        nodeBlocks_.emplace_back(new char[nodesInBlock_ * sizeof(FsmNode)]);
         nodesLeftInBlock_ = nodesInBlock_;
     }
-    FsmNode* node = &nodeBlocks_.back()[nodesInBlock_ - nodesLeftInBlock_];
+    void* place = nodeBlocks_.back().get() + (nodesInBlock_ - nodesLeftInBlock_) * sizeof(FsmNode);
     --nodesLeftInBlock_;
+    FsmNode* node = new (place) FsmNode;
     node->kind = kind;
     return node;
 }

@@ -138,8 +138,8 @@ class StateModel {
     // them; this set is small, where the states' own records are spread over all the nodes.
     NameRegistry superStateNames_;
 
-    // Nodes are taken in blocks and live until the process ends.
-    std::vector<std::unique_ptr<FsmNode[]>> nodeBlocks_;
+    // Nodes are taken in blocks and live until the process ends. They need no destructor.
+    std::vector<std::unique_ptr<char[]>> nodeBlocks_;
     std::size_t nodesInBlock_ = 0;
     std::size_t nodesLeftInBlock_ = 0;
 };
