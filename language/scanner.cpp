@@ -152,7 +152,9 @@ int Scanner::scanWord() {
     const char* text = buffer_ + start_;
     if (length == 6 || length == 7) {
         for (const KeywordSpelling& keyword : keywordSpellings) {
-            if (std::strlen(keyword.text) == length && std::memcmp(text, keyword.text, length) == 0) {
+            // Most names differ from every keyword in their first character.
+            if (text[0] == keyword.text[0] && std::strlen(keyword.text) == length &&
+                std::memcmp(text, keyword.text, length) == 0) {
                 consume(length);
                 return keyword.code;
             }
@@ -219,7 +221,11 @@ int Scanner::nextToken() {
             consume(1);
             break;
         case BLANK:
-            consume(1);
+            // The whole run of blanks that the buffer holds, in one step.
+            do
+                consume(1);
+            while (start_ < end_ &&
+                   tables.charClass[static_cast<unsigned char>(buffer_[start_])] == BLANK);
             break;
         case LETTER:
             return scanWord();
