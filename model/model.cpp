@@ -134,8 +134,11 @@ FsmNode* StateModel::newNode(NodeKind kind) {
         nodeBlocks_.emplace_back(new char[nodesInBlock_ * sizeof(FsmNode)]);
         nodesLeftInBlock_ = nodesInBlock_;
     }
-    void* place = nodeBlocks_.back().get() + (nodesInBlock_ - nodesLeftInBlock_) * sizeof(FsmNode);
+    // Nodes are taken from the end of the block toward its start. Every list grows at its head
+    // but one and is walked newest first, so the writers then read the nodes upward through
+    // memory, which the processor fetches ahead, instead of downward by uneven steps.
     --nodesLeftInBlock_;
+    void* place = nodeBlocks_.back().get() + nodesLeftInBlock_ * sizeof(FsmNode);
     FsmNode* node = new (place) FsmNode;
     node->kind = kind;
     return node;
