@@ -7,6 +7,8 @@
 #include <new>
 #include <type_traits>
 
+#include <sys/mman.h>
+
 namespace {
 
 // Half of the hash: its bits pick the slot, and the slot keeps it.
@@ -125,13 +127,39 @@ void StateModel::addHeader(std::string_view name) {
 // Node blocks are freed without running destructors, which nodes therefore must not need.
 static_assert(std::is_trivially_destructible_v<FsmNode>);
 
+// A large block is mapped with all its pages at once: a large description takes hundreds of
+// megabytes of nodes, and faulting them in page by page as the nodes are made cost a tenth of the
+// run. Should the mapping fail, the heap is tried, which reports memory exhaustion as usual.
+StateModel::NodeBlock StateModel::allocateNodeBlock(std::size_t size) {
+#ifdef MAP_POPULATE
+    constexpr std::size_t largeBlock = std::size_t(256) << 10;
+    if (size >= largeBlock) {
+        void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (block != MAP_FAILED)
+            return NodeBlock(static_cast<char*>(block), NodeBlockRelease{size, true});
+    }
+#endif
+    return NodeBlock(new char[size], NodeBlockRelease{size, false});
+}
+
+void StateModel::NodeBlockRelease::operator()(char* block) const {
+#ifdef MAP_POPULATE
+    if (mapped) {
+        munmap(block, size);
+        return;
+    }
+#endif
+    delete[] block;
+}
+
 FsmNode* StateModel::newNode(NodeKind kind) {
     if (nodesLeftInBlock_ == 0) {
         // Blocks grow from 64 nodes to 4096, so that a small machine does not pay for a large
         // block that it never fills. A block is raw memory: each node is made where it is
         // taken, so that the block is written once, not once ahead and again in use.
         nodesInBlock_ = nodesInBlock_ == 0 ? 64 : std::min<std::size_t>(4096, 2 * nodesInBlock_);
-        nodeBlocks_.emplace_back(new char[nodesInBlock_ * sizeof(FsmNode)]);
+        nodeBlocks_.push_back(allocateNodeBlock(nodesInBlock_ * sizeof(FsmNode)));
         nodesLeftInBlock_ = nodesInBlock_;
     }
     // Nodes are taken from the end of the block toward its start. Every list grows at its head

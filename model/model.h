@@ -139,7 +139,14 @@ class StateModel {
     NameRegistry superStateNames_;
 
     // Nodes are taken in blocks and live until the process ends. They need no destructor.
-    std::vector<std::unique_ptr<char[]>> nodeBlocks_;
+    struct NodeBlockRelease {
+        std::size_t size = 0;
+        bool mapped = false; // mapped from the system in one piece, not taken from the heap
+        void operator()(char* block) const;
+    };
+    using NodeBlock = std::unique_ptr<char, NodeBlockRelease>;
+    static NodeBlock allocateNodeBlock(std::size_t size);
+    std::vector<NodeBlock> nodeBlocks_;
     std::size_t nodesInBlock_ = 0;
     std::size_t nodesLeftInBlock_ = 0;
 };
