@@ -3,7 +3,7 @@
 # that reads the same input and writes two files of the same sizes through stdio, and nothing
 # else. Prints a Markdown table of medians.
 #
-#   bench/run.sh            # builds fsm2cpp (Release) into build-bench, then measures
+#   bench/run.sh            # builds fsm2cpp (Release) into build-perf, then measures
 #   bench/run.sh --quick    # three runs per size, for a first look
 #
 # Environment: FSM2CPP=path uses an fsm2cpp already built; BENCH_DIR=dir keeps the inputs and
@@ -22,9 +22,10 @@ case "${1:-}" in
 esac
 
 if [ -z "${FSM2CPP:-}" ]; then
-    cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$root/build-bench" --target fsm2cpp -j4 >/dev/null
-    FSM2CPP=$root/build-bench/fsm2cpp
+    cmake -S "$root" -B "$root/build-perf" -DCMAKE_BUILD_TYPE=Release -DFSM2CPP_TESTS=OFF \
+        >/dev/null
+    cmake --build "$root/build-perf" --target fsm2cpp -j4 >/dev/null
+    FSM2CPP=$root/build-perf/fsm2cpp
 fi
 FSM2CPP=$(cd "$(dirname "$FSM2CPP")" && pwd)/$(basename "$FSM2CPP")
 
