@@ -84,8 +84,8 @@ class NameRegistry {
     std::deque<NameEntry> entries_; // in order of registration; a deque never moves them
     std::vector<Slot> slots_ = std::vector<Slot>(8);
     // The names again, packed in text blocks of their own, each after the place of its entry in
-    // entries_: the look-ups compare against these and never touch the entries, which are many
-    // times larger.
+    // entries_ (32 bits: four billion entries would take far more memory than there is). The
+    // look-ups compare against these and never touch the entries, which are many times larger.
     std::vector<std::unique_ptr<char[]>> textBlocks_;
     char* textFree_ = nullptr;
     std::size_t textLeftInBlock_ = 0;
