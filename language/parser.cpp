@@ -117,7 +117,9 @@ bool Parser::headerItems() {
 }
 
 // state_block = state_head state_body
-bool Parser::stateBlock() { return stateHead() && stateBody(); }
+bool Parser::stateBlock() {
+    return stateHead() && stateBody();
+}
 
 // state_head = "(" WORD ")" [ ":" WORD ] | WORD [ ":" WORD ]
 // A head without ":" is declared only once the first token of the body has been read.
@@ -197,6 +199,7 @@ bool Parser::actionPart() {
 
 } // namespace
 
-int parseDescription(Scanner& scanner, StateModel& model, const EndOfDescription& endOfDescription) {
+int parseDescription(Scanner& scanner, StateModel& model,
+                     const EndOfDescription& endOfDescription) {
     return Parser(scanner, model, endOfDescription).parse();
 }

@@ -48,7 +48,9 @@ constexpr std::size_t versionKeywordLength = 7;
 
 Scanner::Scanner(TextModeInput& input, std::FILE* echo) : input_(input), echo_(echo) {}
 
-Scanner::~Scanner() { std::free(buffer_); }
+Scanner::~Scanner() {
+    std::free(buffer_);
+}
 
 int Scanner::at(std::size_t offset) {
     std::size_t index = start_ + offset;
@@ -82,7 +84,9 @@ int Scanner::refill(std::size_t offset) {
     return static_cast<unsigned char>(buffer_[start_ + offset]);
 }
 
-void Scanner::echo(int byte) { std::fputc(byte, echo_); }
+void Scanner::echo(int byte) {
+    std::fputc(byte, echo_);
+}
 
 // The length of the name at the match start; the byte after it has been examined.
 std::size_t Scanner::wordLength() {
