@@ -11,9 +11,11 @@
 
 namespace {
 
-// Half of the hash: its bits pick the slot, and the slot keeps it.
+// The hash folded to 32 bits: its bits pick the slot, and the slot keeps it. Widening first keeps
+// the shift defined where size_t has 32 bits.
 std::uint32_t hashOf(std::string_view name) {
-    return static_cast<std::uint32_t>(std::hash<std::string_view>()(name) >> 32);
+    std::uint64_t hash = std::hash<std::string_view>()(name);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
 } // namespace
