@@ -19,6 +19,14 @@ void rejectConcreteState(const FsmNode* state, std::string_view name) {
                      int(name.size()), name.data());
 }
 
+// A concrete state's name must not be a super state's, and a super state's not a concrete one's.
+void rejectOtherKind(const FsmNode* state, std::string_view name, NodeKind kind) {
+    if (isConcrete(kind))
+        rejectSuperState(state, name);
+    else
+        rejectConcreteState(state, name);
+}
+
 } // namespace
 
 void StateModel::checkNotSuperState(std::string_view name) const {
@@ -34,24 +42,27 @@ void StateModel::makeCurrent(FsmNode* state) {
     currentTransition = nullptr;
 }
 
+// A new state record bound to the name's entry.
+FsmNode* StateModel::newState(NameEntry& entry, NodeKind kind) {
+    FsmNode* state = newNode(kind);
+    state->name = entry.name;
+    entry.node = state;
+    if (isAbstract(kind))
+        superStateNames_.registerName(entry.name, state);
+    return state;
+}
+
 // A state without super state goes at the head of topStates. Reopening an existing state only
 // makes it current again. The name is registered (unbound) before the check: a failed check
 // ends the process, so this looks the name up once without changing what a run does.
 FsmNode* StateModel::declareTopState(std::string_view name, NodeKind kind) {
     NameEntry* entry = stateNames.registerName(name, nullptr);
     FsmNode* state = entry->node;
-    if (kind == STATE)
-        rejectSuperState(state, name);
-    else
-        rejectConcreteState(state, name);
+    rejectOtherKind(state, name, kind);
     if (state == nullptr) {
-        state = newNode(kind);
-        state->name = entry->name;
+        state = newState(*entry, kind);
         state->next = topStates;
         topStates = state;
-        entry->node = state;
-        if (isAbstract(kind))
-            superStateNames_.registerName(name, state);
     }
     return state;
 }
@@ -62,24 +73,17 @@ FsmNode* StateModel::declareDerivedState(std::string_view name, std::string_view
                                          NodeKind kind) {
     NameEntry* entry = stateNames.registerName(name, nullptr);
     FsmNode* state = entry->node;
-    if (kind == SUB_STATE)
-        rejectSuperState(state, name);
-    else
-        rejectConcreteState(state, name);
+    rejectOtherKind(state, name, kind);
     FsmNode* superState = findState(superName);
     rejectConcreteState(superState, superName);
     if (state == nullptr) {
         if (superState == nullptr)
             fatalMessage("Line %d: '%.*s' not defined\n", lineNumber, int(superName.size()),
                          superName.data());
-        state = newNode(kind);
-        state->name = entry->name;
+        state = newState(*entry, kind);
         state->superName = superState->name;
         state->next = superState->subStates;
         superState->subStates = state;
-        entry->node = state;
-        if (isAbstract(kind))
-            superStateNames_.registerName(name, state);
     }
     return state;
 }

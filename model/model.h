@@ -130,6 +130,7 @@ class StateModel {
 
   private:
     FsmNode* newNode(NodeKind kind);
+    FsmNode* newState(NameEntry& entry, NodeKind kind);
     FsmNode* declareTopState(std::string_view name, NodeKind kind);
     FsmNode* declareDerivedState(std::string_view name, std::string_view superName, NodeKind kind);
     void makeCurrent(FsmNode* state);
