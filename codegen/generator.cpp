@@ -11,13 +11,22 @@ std::string generatedFileName(std::string_view fsmName, std::string_view suffix)
     return name;
 }
 
-void generateCode(const StateModel& model) {
-    requireDeclaredStates(model);
+GenerationResult generateCode(const StateModel& model) {
+    std::string implementationFileName = generatedFileName(model.fsmName, ".cpp");
     std::string headerFileName = generatedFileName(model.fsmName, ".h");
-    OutputFile implementation(generatedFileName(model.fsmName, ".cpp"));
+    OutputFile implementation(implementationFileName);
+    if (implementation.errorNumber() != 0)
+        return {implementation.errorNumber(), implementationFileName};
     OutputFile header(headerFileName);
-    writeHeader(model, header);
-    header.close();
+    if (header.errorNumber() == 0) {
+        writeHeader(model, header);
+        header.close();
+    }
+    if (header.errorNumber() != 0)
+        return {header.errorNumber(), headerFileName};
     writeImplementation(model, implementation, headerFileName);
     implementation.close();
+    if (implementation.errorNumber() != 0)
+        return {implementation.errorNumber(), implementationFileName};
+    return {};
 }

@@ -11,9 +11,16 @@
 // The machine's name with the suffix, its first character lowered when it is A to Z.
 std::string generatedFileName(std::string_view fsmName, std::string_view suffix);
 
-// Checks that every state name is declared, creates the implementation file and then the
-// header, writes and closes the header, then writes and closes the implementation file.
-void generateCode(const StateModel& model);
+// How generation ended: errorNumber is 0 when both files are complete, otherwise the cause of
+// the failure and fileName the file at fault. Generation stops at the first failure.
+struct GenerationResult {
+    int errorNumber = 0;
+    std::string fileName;
+};
+
+// Creates the implementation file and then the header, writes and closes the header, then
+// writes and closes the implementation file. Every state name must be declared.
+GenerationResult generateCode(const StateModel& model);
 
 void writeHeader(const StateModel& model, OutputFile& header);
 void writeImplementation(const StateModel& model, OutputFile& implementation,

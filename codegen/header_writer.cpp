@@ -4,27 +4,29 @@
 
 namespace {
 
-void writeStateClass(const FsmNode& state, const std::string& fsm, OutputFile& out) {
+void writeStateClass(const State& state, const std::string& fsm, OutputFile& out) {
+    std::string_view name = state.name->name();
     out << "\n";
     if (state.kind == SUB_STATE || state.kind == SUB_SUPER_STATE)
-        out << "class " << fsm << state.name << "State : public " << fsm << state.superName
+        out << "class " << fsm << name << "State : public " << fsm << state.superState->name->name()
             << "State {\n";
     else
-        out << "class " << fsm << state.name << "State : public " << fsm << "State {\n";
+        out << "class " << fsm << name << "State : public " << fsm << "State {\n";
     out << "public:\n";
     bool concrete = isConcrete(state.kind);
     if (concrete) {
         out << "  virtual const char* StateName() const\n";
-        out << "  {return(\"" << state.name << "\");};\n";
+        out << "  {return(\"" << name << "\");};\n";
     }
-    for (const FsmNode* transition = state.transitions; transition; transition = transition->next)
-        out << "  virtual void " << transition->eventName << "(" << fsm << "&);\n";
+    for (const Transition* transition = state.transitions; transition;
+         transition = transition->next)
+        out << "  virtual void " << transition->event->name() << "(" << fsm << "&);\n";
     if (concrete) {
-        out << "\tstatic " << fsm << state.name << "State * instance();\n";
+        out << "\tstatic " << fsm << name << "State * instance();\n";
         out << "protected:\n";
-        out << "\t" << fsm << state.name << "State(){};  // ctor\n";
+        out << "\t" << fsm << name << "State(){};  // ctor\n";
         out << "private:\n";
-        out << "\tstatic " << fsm << state.name << "State *instance_;\n";
+        out << "\tstatic " << fsm << name << "State *instance_;\n";
     }
     out << "};\n";
 }
@@ -37,7 +39,7 @@ void writeHeader(const StateModel& model, OutputFile& out) {
     out << "#ifndef _H_" << fsm << "\n#define _H_" << fsm << "\n";
     out << "#include <stddef.h>\n";
     for (const NameEntry* header = model.headerNames.first(); header; header = header->next)
-        out << "#include \"" << header->name << "\"\n";
+        out << "#include \"" << header->name() << "\"\n";
     out << "class " << fsm << ";\n";
     out << "\n";
 
@@ -46,28 +48,28 @@ void writeHeader(const StateModel& model, OutputFile& out) {
     out << "\n";
     out << "  virtual const char* StateName() const = 0;\n";
     for (const NameEntry* event = model.eventNames.first(); event; event = event->next)
-        out << "  virtual void " << event->name << "(" << fsm << "& s);\n";
+        out << "  virtual void " << event->name() << "(" << fsm << "& s);\n";
     out << "protected:\n";
     out << "\tvoid SetState( " << fsm << " &c, " << fsm << "State &s );\n";
     for (const NameEntry* action = model.actionNames.first(); action; action = action->next)
-        out << "\tvoid Action" << action->name << "( " << fsm << " &c );\n";
+        out << "\tvoid Action" << action->name() << "( " << fsm << " &c );\n";
     out << "};\n";
 
     forEachStateDepthFirst(model.topStates,
-                           [&](const FsmNode& state) { writeStateClass(state, fsm, out); });
+                           [&](const State& state) { writeStateClass(state, fsm, out); });
 
     out << "class " << fsm << " : public " << model.contextName << " {\n";
     out << "  public:\n";
     out << "\tfriend class " << fsm << "State;\n";
     for (const NameEntry* event = model.eventNames.first(); event; event = event->next)
-        out << "  void " << event->name << "() {itsState->" << event->name << "(*this);}\n";
+        out << "  void " << event->name() << "() {itsState->" << event->name() << "(*this);}\n";
     out << "\tconst " << fsm << "State& GetState() const {return *itsState;};\n";
     out << "\t " << fsm << "(): itsState( " << fsm << startingStateName(model)
         << "State::instance() ){}   // ctor\n";
     out << "\t~" << fsm << "() {\n";
     for (const NameEntry* state = model.stateNames.first(); state; state = state->next)
-        if (isConcrete(state->node->kind))
-            out << "\t\tdelete " << fsm << state->name << "State::instance();\n";
+        if (isConcrete(state->state->kind))
+            out << "\t\tdelete " << fsm << state->name() << "State::instance();\n";
     out << "\t}\n";
     out << "  private:\n";
     out << "    " << fsm << "State* itsState;\n";

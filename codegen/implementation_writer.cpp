@@ -4,22 +4,24 @@
 
 namespace {
 
-void writeStateBodies(const FsmNode& state, const std::string& fsm, OutputFile& out) {
+void writeStateBodies(const State& state, const std::string& fsm, OutputFile& out) {
+    std::string_view name = state.name->name();
     if (isConcrete(state.kind)) {
-        out << fsm << state.name << "State *" << fsm << state.name << "State::instance_ = 0;\n";
-        out << fsm << state.name << "State *" << fsm << state.name << "State::instance() {\n";
+        out << fsm << name << "State *" << fsm << name << "State::instance_ = 0;\n";
+        out << fsm << name << "State *" << fsm << name << "State::instance() {\n";
         out << "\tif ( instance_ == 0 ) {\n";
-        out << "\t\tinstance_ = new " << fsm << state.name << "State();\n";
+        out << "\t\tinstance_ = new " << fsm << name << "State();\n";
         out << "\t}\n";
         out << "\treturn instance_;\n";
         out << "}\n";
     }
-    for (const FsmNode* transition = state.transitions; transition; transition = transition->next) {
-        out << "void " << fsm << state.name << "State::" << transition->eventName << "(" << fsm
+    for (const Transition* transition = state.transitions; transition;
+         transition = transition->next) {
+        out << "void " << fsm << name << "State::" << transition->event->name() << "(" << fsm
             << "& c) {\n";
-        out << "\tSetState( c, *" << fsm << transition->name << "State::instance() );\n";
-        for (const FsmNode* action = transition->actions; action; action = action->next)
-            out << "\tAction" << action->actionName << "( c );\n";
+        out << "\tSetState( c, *" << fsm << transition->target->name() << "State::instance() );\n";
+        for (const Action* action = transition->actions; action; action = action->next)
+            out << "\tAction" << action->name->name() << "( c );\n";
         out << "}\n";
     }
 }
@@ -33,18 +35,18 @@ void writeImplementation(const StateModel& model, OutputFile& out,
     out << "#include \"" << headerFileName << "\"\n";
     out << "static char _versID[] = \"" << model.versionText << "\";\n";
     for (const NameEntry* event = model.eventNames.first(); event; event = event->next) {
-        out << "void " << fsm << "State::" << event->name << "(" << fsm << "& s)\n";
-        out << "  {s.FSMError(\"" << event->name << "\", s.GetState().StateName());}\n";
+        out << "void " << fsm << "State::" << event->name() << "(" << fsm << "& s)\n";
+        out << "  {s.FSMError(\"" << event->name() << "\", s.GetState().StateName());}\n";
     }
     out << "void " << fsm << "State::SetState( " << fsm << " &c, " << fsm << "State &s ) {\n";
     out << "\tc.SetState( s );\n";
     out << "}\n";
     for (const NameEntry* action = model.actionNames.first(); action; action = action->next) {
-        out << "void " << fsm << "State::Action" << action->name << "( " << fsm << " &c ) {\n";
-        out << "\tc." << action->name << "();\n";
+        out << "void " << fsm << "State::Action" << action->name() << "( " << fsm << " &c ) {\n";
+        out << "\tc." << action->name() << "();\n";
         out << "}\n";
     }
 
     forEachStateDepthFirst(model.topStates,
-                           [&](const FsmNode& state) { writeStateBodies(state, fsm, out); });
+                           [&](const State& state) { writeStateBodies(state, fsm, out); });
 }

@@ -1,6 +1,6 @@
-// A generated file: created (or emptied) on construction, written through a buffer, and closed
-// with every write checked. Any failure reports "NAME: REASON" on standard error and ends the
-// process with status 1, so a file is either complete or the run fails.
+// A generated file: created (or emptied) on construction and written through a buffer, every
+// write and the close checked. The first failure is kept, and nothing is written after it, so a
+// file is either complete or the failure says why.
 #pragma once
 
 #include <cstddef>
@@ -10,38 +10,35 @@
 
 class OutputFile {
   public:
-    explicit OutputFile(std::string name);
+    explicit OutputFile(const std::string& name);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Most texts are a few bytes: they are copied into the buffer in place; only a text that
-    // does not fit goes the slow way.
+    // Every text is one name or less, so it fits in the buffer: a name is at most the
+    // scanner's window. Most are a few bytes, copied in place.
     OutputFile& operator<<(std::string_view text) {
-        if (text.size() <= bufferSize - used_) {
-            text.copy(buffer_.get() + used_, text.size());
-            used_ += text.size();
-        } else {
-            writeLarge(text);
-        }
+        if (text.size() > bufferSize - used_)
+            flush();
+        text.copy(buffer_.get() + used_, text.size());
+        used_ += text.size();
         return *this;
     }
 
     // Writes out what is buffered and closes the file.
     void close();
 
-    const std::string& name() const { return name_; }
+    // The error number of the first failure, 0 while there has been none.
+    int errorNumber() const { return errorNumber_; }
 
   private:
     static constexpr std::size_t bufferSize = 1 << 16;
 
     void flush();
-    void writeLarge(std::string_view text);
-    void writeAll(const char* data, std::size_t size);
-    [[noreturn]] void fail() const;
+    void fail();
 
-    std::string name_;
     int descriptor_ = -1;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
+    int errorNumber_ = 0;
 };

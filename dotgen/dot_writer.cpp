@@ -3,12 +3,7 @@
 // bottom as written: the graph's settings, the states, the start arrow, the transitions.
 #include "dotgen/dot_writer.h"
 
-#include "driver/diagnostics.h"
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -37,15 +32,16 @@ bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase) {
 
 // DOT reads letters, digits and "_", not led by a digit, as a bare ID, except for its keywords,
 // which it knows whatever their case.
+constexpr std::string_view dotKeywords[] = {"node",    "edge",     "graph",
+                                            "digraph", "subgraph", "strict"};
+
 bool isBareId(std::string_view id) {
-    static const char* const keywords[] = {"node",    "edge",     "graph",
-                                           "digraph", "subgraph", "strict"};
     if (id.empty() || isAsciiDigit(id[0]))
         return false;
     for (char c : id)
         if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != '_')
             return false;
-    for (const char* keyword : keywords)
+    for (std::string_view keyword : dotKeywords)
         if (equalsIgnoringCase(id, keyword))
             return false;
     return true;
@@ -68,8 +64,8 @@ std::string dotId(std::string_view name) {
     return isBareId(name) ? std::string(name) : quoted(name);
 }
 
-std::string clusterId(const FsmNode& superState) {
-    return dotId("cluster_" + std::string(superState.name));
+std::string clusterId(const State& superState) {
+    return dotId("cluster_" + std::string(superState.name->name()));
 }
 
 // Deep nesting indents no further than this, so that the text stays linear in the machine.
@@ -79,21 +75,21 @@ std::string indentation(std::size_t level) {
 }
 
 // A list of the model, which grows at its head, in the order the description wrote it.
-std::vector<const FsmNode*> inWrittenOrder(const FsmNode* first) {
-    std::vector<const FsmNode*> nodes;
-    for (const FsmNode* node = first; node != nullptr; node = node->next)
+template <typename Record> std::vector<const Record*> inWrittenOrder(const Record* first) {
+    std::vector<const Record*> nodes;
+    for (const Record* node = first; node != nullptr; node = node->next)
         nodes.push_back(node);
     std::reverse(nodes.begin(), nodes.end());
     return nodes;
 }
 
 // "event / action1, action2", or the event alone when the transition has no actions.
-std::string transitionLabel(const FsmNode& transition) {
-    std::string label(transition.eventName);
+std::string transitionLabel(const Transition& transition) {
+    std::string label(transition.event->name());
     const char* separator = " / ";
-    for (const FsmNode* action = transition.actions; action != nullptr; action = action->next) {
+    for (const Action* action = transition.actions; action != nullptr; action = action->next) {
         label += separator;
-        label += action->actionName;
+        label += action->name->name();
         separator = ", ";
     }
     return label;
@@ -102,7 +98,7 @@ std::string transitionLabel(const FsmNode& transition) {
 // One state in drawing order: depth first, every list in the order declared, so that the
 // subtree of a super state is the run of states after it up to subtreeEnd.
 struct PlacedState {
-    const FsmNode* state;
+    const State* state;
     std::size_t depth;      // the number of clusters around it
     std::size_t subtreeEnd; // one past the last state of its subtree
     // A super state gets a point of its own inside its cluster when the cluster would otherwise
@@ -131,7 +127,7 @@ class Drawing {
         return state > cluster && state < placed_[cluster].subtreeEnd;
     }
     std::string nodeOf(std::size_t state) const {
-        return dotId(placed_[placed_[state].drawnBy].state->name);
+        return dotId(placed_[placed_[state].drawnBy].state->name->name());
     }
     void writeStates(std::string& out) const;
     void writeStart(std::string& out) const;
@@ -139,13 +135,13 @@ class Drawing {
 
     const StateModel& model_;
     std::vector<PlacedState> placed_;
-    std::unordered_map<const FsmNode*, std::size_t> index_;
+    std::unordered_map<const State*, std::size_t> index_;
 };
 
 // Iterative, so that neither long lists nor deep nesting use the stack.
 void Drawing::placeStates() {
     struct Level {
-        std::vector<const FsmNode*> states;
+        std::vector<const State*> states;
         std::size_t next;
         std::size_t owner; // the super state whose sub states these are
     };
@@ -160,7 +156,7 @@ void Drawing::placeStates() {
             levels.pop_back();
             continue;
         }
-        const FsmNode* state = level.states[level.next++];
+        const State* state = level.states[level.next++];
         std::size_t index = placed_.size();
         placed_.push_back({state, levels.size() - 1, index + 1});
         index_.emplace(state, index);
@@ -171,13 +167,13 @@ void Drawing::placeStates() {
 
 void Drawing::chooseNodes() {
     for (std::size_t i = 0; i < placed_.size(); ++i) {
-        const FsmNode& state = *placed_[i].state;
+        const State& state = *placed_[i].state;
         if (!isAbstract(state.kind))
             continue;
         bool ownPoint = state.subStates == nullptr;
-        for (const FsmNode* transition = state.transitions; transition && !ownPoint;
+        for (const Transition* transition = state.transitions; transition && !ownPoint;
              transition = transition->next)
-            ownPoint = inside(indexOf(transition->name), i);
+            ownPoint = inside(indexOf(transition->target->name()), i);
         placed_[i].ownPoint = ownPoint;
     }
     // Without a point of its own a super state is drawn by the first node inside its cluster,
@@ -200,17 +196,17 @@ void Drawing::writeStates(std::string& out) const {
     for (std::size_t i = 0; i < placed_.size(); ++i) {
         closeClustersBefore(i);
         const PlacedState& placed = placed_[i];
-        const FsmNode& state = *placed.state;
+        const State& state = *placed.state;
         std::string indent = indentation(placed.depth + 1);
         if (isConcrete(state.kind)) {
-            out += indent + dotId(state.name) + ";\n";
+            out += indent + dotId(state.name->name()) + ";\n";
             continue;
         }
         std::string inner = indentation(placed.depth + 2);
         out += indent + "subgraph " + clusterId(state) + " {\n";
-        out += inner + "label=" + quoted(state.name) + ";\n";
+        out += inner + "label=" + quoted(state.name->name()) + ";\n";
         if (placed.ownPoint)
-            out += inner + dotId(state.name) + " [shape=point];\n";
+            out += inner + dotId(state.name->name()) + " [shape=point];\n";
         openClusters.push_back(i);
     }
     closeClustersBefore(placed_.size());
@@ -218,21 +214,21 @@ void Drawing::writeStates(std::string& out) const {
 
 // The initial state as fsm2cpp chooses it; a super state there gets no arrow.
 void Drawing::writeStart(std::string& out) const {
-    const FsmNode* initial = model_.findState(startingStateName(model_));
+    const State* initial = model_.findState(startingStateName(model_));
     if (initial == nullptr || !isConcrete(initial->kind))
         return;
     out += "  _start [shape=point, width=0.15];\n";
-    out += "  _start -> " + dotId(initial->name) + ";\n";
+    out += "  _start -> " + dotId(initial->name->name()) + ";\n";
 }
 
 // An edge of a super state starts at its cluster's border, one to a super state ends at the
 // target cluster's border; DOT allows neither when the other end lies inside that cluster.
 void Drawing::writeTransitions(std::string& out) const {
     for (std::size_t from = 0; from < placed_.size(); ++from) {
-        const FsmNode& state = *placed_[from].state;
-        for (const FsmNode* transition : inWrittenOrder(state.transitions)) {
-            std::size_t to = indexOf(transition->name);
-            const FsmNode& target = *placed_[to].state;
+        const State& state = *placed_[from].state;
+        for (const Transition* transition : inWrittenOrder(state.transitions)) {
+            std::size_t to = indexOf(transition->target->name());
+            const State& target = *placed_[to].state;
             out += "  " + nodeOf(from) + " -> " + nodeOf(to);
             out += " [label=" + quoted(transitionLabel(*transition));
             if (isAbstract(state.kind) && !inside(to, from))
@@ -263,13 +259,4 @@ std::string Drawing::text() const {
 
 std::string dotGraph(const StateModel& model) {
     return Drawing(model).text();
-}
-
-void writeGraph(const StateModel& model) {
-    std::string graph = dotGraph(model);
-    if (std::fwrite(graph.data(), 1, graph.size(), stdout) != graph.size() ||
-        std::fflush(stdout) != 0) {
-        std::string report = std::string("standard output: ") + std::strerror(errno);
-        fatalSystemError(report.c_str());
-    }
 }

@@ -8,9 +8,5 @@
 // The DOT text of the model: one node per concrete state, one cluster per super state holding
 // its sub states, one edge per transition, and an arrow from a start point to the initial state
 // when that is a concrete state. States and transitions appear in the order the description
-// declares them. Every state name of the model must be declared (requireDeclaredStates).
+// declares them. Every state name of the model must be declared (undeclaredStates is empty).
 std::string dotGraph(const StateModel& model);
-
-// Writes the model's graph to standard output. A failed write reports
-// "standard output: REASON" on standard error and ends the process with status 1.
-void writeGraph(const StateModel& model);

@@ -4,10 +4,26 @@
 // standard error. The graph is written only once the whole input has been read and accepted, and
 // no file is created. Arguments are ignored.
 #include "dotgen/dot_writer.h"
-#include "driver/diagnostics.h"
+#include "driver/fixed_diagnostics.h"
+#include "driver/process.h"
 #include "language/parser.h"
+#include "model/checks.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+void writeGraph(const std::string& graph) {
+    if (std::fwrite(graph.data(), 1, graph.size(), stdout) != graph.size() ||
+        std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "standard output: %s\n", std::strerror(errno));
+        exitProgram(1);
+    }
+}
+
+} // namespace
 
 int main() {
     ensureStandardStreams();
@@ -16,20 +32,22 @@ int main() {
     // through this one stream, so they keep the order produced, and every exit flushes it.
     static char messageBuffer[BUFSIZ];
     std::setvbuf(stderr, messageBuffer, _IOLBF, sizeof messageBuffer);
-    messageStream = stderr;
-    lineNumber = 1;
 
-    // One of each for the process, never destroyed: the exit frees nothing. Static pointers keep
-    // them reachable until then, so a leak checker sees memory held by design, not lost.
-    static auto* input = new TextModeInput;
-    static auto* scanner = new Scanner(*input, messageStream);
-    static auto* model = new StateModel;
+    FixedTextDiagnostics diagnostics(stderr);
+    TextModeInput input(readDescriptor(0));
+    Scanner scanner(input, diagnostics);
+    StateModel model;
+    ModelBuilder builder(model, diagnostics);
+    Parser parser(scanner, builder, diagnostics);
+
     // At the closing "}" fsm2cpp checks the state names before it writes; so does fsm2dot. The
     // graph waits until the parser has also seen the end of the input.
-    int status = parseDescription(*scanner, *model, requireDeclaredStates);
-    if (status == 0) {
-        std::fflush(stderr);
-        writeGraph(*model);
-    }
-    exitProgram(status);
+    if (!parser.parseDescription())
+        exitProgram(1);
+    reportUndeclaredStates(model, diagnostics);
+    if (!parser.parseEndOfInput())
+        exitProgram(1);
+    std::fflush(stderr);
+    writeGraph(dotGraph(model));
+    exitProgram(0);
 }

@@ -1,7 +1,5 @@
 #include "language/input.h"
 
-#include "driver/diagnostics.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,21 +10,32 @@ constexpr char carriageReturn = '\r';
 constexpr char endOfFileMark = 26;
 } // namespace
 
-long readStandardInput(char* into, std::size_t capacity) {
-    for (;;) {
-        long count = ::read(0, into, capacity);
-        if (count >= 0 || errno != EINTR)
-            return count;
-    }
+RawRead readDescriptor(int descriptor) {
+    return [descriptor](char* into, std::size_t capacity) -> long {
+        for (;;) {
+            long count = ::read(descriptor, into, capacity);
+            if (count >= 0 || errno != EINTR)
+                return count;
+        }
+    };
+}
+
+RawRead readText(std::string_view text) {
+    return [text, offset = std::size_t(0)](char* into, std::size_t capacity) mutable -> long {
+        std::size_t count = std::min(capacity, text.size() - offset);
+        text.copy(into, count, offset);
+        offset += count;
+        return static_cast<long>(count);
+    };
 }
 
 TextModeInput::TextModeInput(RawRead rawRead) : rawRead_(std::move(rawRead)) {}
 
 bool TextModeInput::readBlock() {
     long count = rawRead_(block_, blockSize);
-    if (count < 0)
-        fatalSystemError("read() in flex scanner failed");
-    if (count == 0) {
+    if (count <= 0) {
+        if (count < 0)
+            errorNumber_ = errno != 0 ? errno : EIO;
         ended_ = true;
         return false;
     }
@@ -35,7 +44,7 @@ bool TextModeInput::readBlock() {
     return true;
 }
 
-std::size_t TextModeInput::read(char* into, std::size_t capacity) {
+long TextModeInput::read(char* into, std::size_t capacity) {
     std::size_t produced = 0;
     while (produced < capacity && !ended_) {
         if (position_ == end_) {
@@ -68,9 +77,12 @@ std::size_t TextModeInput::read(char* into, std::size_t capacity) {
             ++position_;
         }
     }
-    if (ended_ && carriageReturnPending_ && produced < capacity) {
+    if (errorNumber_ != 0 && produced == 0)
+        return -1;
+    // A CR held back for the next byte is a CR after all when no byte follows.
+    if (ended_ && errorNumber_ == 0 && carriageReturnPending_ && produced < capacity) {
         carriageReturnPending_ = false;
         into[produced++] = carriageReturn;
     }
-    return produced;
+    return static_cast<long>(produced);
 }

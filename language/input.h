@@ -1,28 +1,35 @@
-// Standard input in text mode: a carriage return directly before a line feed is dropped, and a
-// byte 26 ends the input, whatever the input is connected to and however the reads split it.
+// Raw input in text mode: a carriage return directly before a line feed is dropped, and a byte
+// 26 ends the input, whatever the input is connected to and however the reads split it.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <string_view>
 
 // Reads raw bytes into a buffer; returns their count, 0 at the end, or -1 with errno set.
 using RawRead = std::function<long(char* into, std::size_t capacity)>;
 
-// The raw read of standard input.
-long readStandardInput(char* into, std::size_t capacity);
+// The raw read of a file descriptor, retried when a signal interrupts it.
+RawRead readDescriptor(int descriptor);
+
+// Raw reads of a text held in memory, which must outlive the reads.
+RawRead readText(std::string_view text);
 
 class TextModeInput {
   public:
-    static constexpr std::size_t blockSize = 8192; // the most one low-level read asks for
+    static constexpr std::size_t blockSize = 8192; // the most one raw read asks for
 
-    explicit TextModeInput(RawRead rawRead = readStandardInput);
+    explicit TextModeInput(RawRead rawRead);
 
-    // Stores up to capacity bytes of translated input; returns their count, 0 at the end of the
-    // input. Reads raw input only when it holds none. A failed read ends the process.
-    std::size_t read(char* into, std::size_t capacity);
+    // Stores up to capacity bytes of translated input and returns their count: 0 at the end of
+    // the input, -1 when a raw read failed (errorNumber() tells why). Reads raw input only when
+    // it holds none. After the end or a failure every call returns the same again.
+    long read(char* into, std::size_t capacity);
+
+    int errorNumber() const { return errorNumber_; }
 
   private:
-    bool readBlock(); // false at the end of the input
+    bool readBlock(); // false at the end of the input or after a failure
 
     RawRead rawRead_;
     char block_[blockSize];
@@ -30,4 +37,5 @@ class TextModeInput {
     std::size_t end_ = 0;
     bool carriageReturnPending_ = false; // a CR at the end of a block, waiting for the next byte
     bool ended_ = false;
+    int errorNumber_ = 0; // set once a raw read has failed
 };

@@ -1,82 +1,76 @@
 #include "language/parser.h"
 
-#include "driver/diagnostics.h"
-
-#include <string>
-
-namespace {
-
-// Each parse function returns false after a syntax error, which it has reported; the parse then
-// stops without reading further.
-class Parser {
-  public:
-    Parser(Scanner& scanner, StateModel& model, const EndOfDescription& endOfDescription)
-        : scanner_(scanner), model_(model), endOfDescription_(endOfDescription) {}
-
-    int parse();
-
-  private:
-    void advance() { token_ = scanner_.nextToken(); }
-    bool at(int code) const { return token_ == code; }
-    // Takes a name into the given text and reads the next token; false when there is none.
-    bool expectWord(std::string& into);
-    bool expect(int code);
-    bool syntaxError();
-    bool startsStateBody() const { return at(WORD) || at('{') || at('*'); }
-
-    bool headerItems();
-    bool stateBlock();
-    bool stateHead();
-    bool stateBody();
-    bool transition();
-    bool actionPart();
-
-    Scanner& scanner_;
-    StateModel& model_;
-    const EndOfDescription& endOfDescription_;
-    int token_ = END_OF_INPUT;
-    // Names that must outlive the next token, which overwrites the scanner's value.
-    std::string headName_;
-    std::string eventName_;
-};
-
-bool Parser::syntaxError() {
-    reportError("syntax error");
+// A fatal scanner condition ends the token stream; the scanner has reported it, so the parse
+// stops without a syntax error of its own.
+bool Parser::syntaxError(std::uint32_t expected) {
+    if (scanner_.failed())
+        return false;
+    Diagnostic diagnostic;
+    diagnostic.kind = DiagnosticKind::SyntaxError;
+    diagnostic.place = scanner_.tokenPlace();
+    diagnostic.reportedLine = scanner_.line();
+    diagnostic.foundToken = token_;
+    if (at(WORD) || at(VERSION_LINE))
+        diagnostic.text = scanner_.tokenValue();
+    diagnostic.expected = expected;
+    diagnostic.openConstruct = openConstruct_;
+    diagnostic.openedAt = openedAt_;
+    diagnostics_.report(diagnostic);
     return false;
 }
 
-bool Parser::expect(int code) {
+bool Parser::expect(int code, std::uint32_t expected) {
     if (!at(code))
-        return syntaxError();
+        return syntaxError(expected);
     advance();
     return true;
 }
 
-bool Parser::expectWord(std::string& into) {
+bool Parser::expectWord(std::string& into, SourcePlace& place, TokenRole role,
+                        std::uint32_t expected) {
     if (!at(WORD))
-        return syntaxError();
+        return syntaxError(expected);
     into = scanner_.tokenValue();
-    advance();
+    place = scanner_.tokenPlace();
+    advance(role);
     return true;
+}
+
+Parser::Enclosing Parser::enter(OpenConstruct construct) {
+    Enclosing outer{openConstruct_, openedAt_};
+    openConstruct_ = construct;
+    openedAt_ = scanner_.tokenPlace();
+    return outer;
+}
+
+void Parser::leave(const Enclosing& outer) {
+    openConstruct_ = outer.construct;
+    openedAt_ = outer.openedAt;
 }
 
 // fsm_description = header_items "{" state_blocks "}"
-int Parser::parse() {
+bool Parser::parseDescription() {
     advance();
-    if (!headerItems() || !expect('{'))
-        return 1;
+    if (!headerItems())
+        return false;
+    if (!at('{'))
+        return syntaxError(EXPECT_HEADER_KEYWORD | EXPECT_VERSION_LINE | EXPECT_OPEN_BRACE);
+    Enclosing outer = enter(OpenConstruct::STATE_LIST);
+    advance();
     while (!at('}')) {
         if (!stateBlock())
-            return 1;
+            return false;
     }
-    // The closing "}" completes the description; only then is the token after it read.
-    endOfDescription_(model_);
-    advance();
-    if (!at(END_OF_INPUT)) {
-        syntaxError();
-        return 1;
-    }
-    return 0;
+    leave(outer);
+    return !scanner_.failed();
+}
+
+// The closing "}" is the current token until this reads the next one.
+bool Parser::parseEndOfInput() {
+    advance(); // the closing "}"
+    if (!at(END_OF_INPUT))
+        return syntaxError(EXPECT_END_OF_INPUT);
+    return !scanner_.failed();
 }
 
 // header_items = { FSMName WORD | Context WORD | Initial WORD | Header WORD | VERSION_LINE }
@@ -89,27 +83,32 @@ bool Parser::headerItems() {
         case CONTEXT_KW:
         case INITIAL_KW:
         case HEADER_KW: {
+            SourcePlace keywordPlace = scanner_.tokenPlace();
             advance();
             if (!at(WORD))
-                return syntaxError();
-            const std::string& name = scanner_.tokenValue();
-            if (keyword == FSMNAME_KW)
-                model_.fsmName = name;
-            else if (keyword == CONTEXT_KW)
-                model_.contextName = name;
-            else if (keyword == INITIAL_KW)
-                model_.setInitialState(name);
-            else
-                model_.addHeader(name);
-            advance();
+                return syntaxError(EXPECT_NAME);
+            NameToken name = currentName();
+            TokenRole role;
+            if (keyword == FSMNAME_KW) {
+                role = TokenRole::MACHINE_NAME;
+                builder_.setFsmName(name, keywordPlace);
+            } else if (keyword == CONTEXT_KW) {
+                role = TokenRole::CONTEXT_NAME;
+                builder_.setContextName(name, keywordPlace);
+            } else if (keyword == INITIAL_KW) {
+                role = TokenRole::INITIAL_STATE;
+                builder_.setInitialState(name, keywordPlace, scanner_.line());
+            } else {
+                role = TokenRole::HEADER_FILE;
+                builder_.addHeader(name, keywordPlace, scanner_.line());
+            }
+            advance(role);
             break;
         }
-        case VERSION_LINE: {
-            const std::string& line = scanner_.tokenValue();
-            model_.versionText.assign(line, 0, line.find('\n'));
+        case VERSION_LINE:
+            builder_.setVersionText(scanner_.tokenValue(), scanner_.tokenPlace());
             advance();
             break;
-        }
         default:
             return true;
         }
@@ -127,28 +126,30 @@ bool Parser::stateHead() {
     bool isSuperState = at('(');
     if (isSuperState)
         advance();
-    if (!expectWord(headName_))
+    std::uint32_t nameExpected =
+        isSuperState ? EXPECT_NAME : EXPECT_NAME | EXPECT_OPEN_PAREN | EXPECT_CLOSE_BRACE;
+    if (!expectWord(headName_, headPlace_, TokenRole::STATE_HEAD, nameExpected))
         return false;
-    if (isSuperState && !expect(')'))
+    if (isSuperState && !expect(')', EXPECT_CLOSE_PAREN))
         return false;
+    NameToken head{headName_, headPlace_};
     if (at(':')) {
         advance();
         if (!at(WORD))
-            return syntaxError();
-        const std::string& superName = scanner_.tokenValue();
+            return syntaxError(EXPECT_NAME);
         if (isSuperState)
-            model_.declareSubSuperState(headName_, superName);
+            builder_.declareSubSuperState(head, currentName(), scanner_.line());
         else
-            model_.declareSubState(headName_, superName);
-        advance();
+            builder_.declareSubState(head, currentName(), scanner_.line());
+        advance(TokenRole::BASE_STATE);
         return true;
     }
     if (!startsStateBody())
-        return syntaxError();
+        return syntaxError(EXPECT_COLON | EXPECT_NAME | EXPECT_OPEN_BRACE | EXPECT_ASTERISK);
     if (isSuperState)
-        model_.declareSuperState(headName_);
+        builder_.declareSuperState(head, scanner_.line());
     else
-        model_.declareState(headName_);
+        builder_.declareState(head, scanner_.line());
     return true;
 }
 
@@ -156,11 +157,13 @@ bool Parser::stateHead() {
 bool Parser::stateBody() {
     if (!at('{'))
         return transition();
+    Enclosing outer = enter(OpenConstruct::TRANSITION_LIST);
     advance();
     while (!at('}')) {
         if (!transition())
             return false;
     }
+    leave(outer);
     advance();
     return true;
 }
@@ -172,34 +175,36 @@ bool Parser::transition() {
         advance();
         return true;
     }
-    if (!expectWord(eventName_))
+    std::uint32_t eventExpected = EXPECT_NAME | EXPECT_ASTERISK;
+    if (openConstruct_ == OpenConstruct::TRANSITION_LIST)
+        eventExpected |= EXPECT_CLOSE_BRACE;
+    if (!expectWord(eventName_, eventPlace_, TokenRole::EVENT, eventExpected))
         return false;
     if (!at(WORD))
-        return syntaxError();
-    model_.addTransition(eventName_, scanner_.tokenValue());
-    advance();
+        return syntaxError(EXPECT_NAME);
+    builder_.addTransition({eventName_, eventPlace_}, currentName(), scanner_.line());
+    advance(TokenRole::NEXT_STATE);
     return actionPart();
 }
 
 // action_part = WORD | "{" { WORD } "}"
 bool Parser::actionPart() {
     if (at(WORD)) {
-        model_.addAction(scanner_.tokenValue());
-        advance();
+        builder_.addAction(currentName(), scanner_.line());
+        advance(TokenRole::ACTION);
         return true;
     }
-    if (!expect('{'))
-        return false;
+    if (!at('{'))
+        return syntaxError(EXPECT_NAME | EXPECT_OPEN_BRACE);
+    Enclosing outer = enter(OpenConstruct::ACTION_LIST);
+    advance();
     while (at(WORD)) {
-        model_.addAction(scanner_.tokenValue());
-        advance();
+        builder_.addAction(currentName(), scanner_.line());
+        advance(TokenRole::ACTION);
     }
-    return expect('}');
-}
-
-} // namespace
-
-int parseDescription(Scanner& scanner, StateModel& model,
-                     const EndOfDescription& endOfDescription) {
-    return Parser(scanner, model, endOfDescription).parse();
+    if (!at('}'))
+        return syntaxError(EXPECT_NAME | EXPECT_CLOSE_BRACE);
+    leave(outer);
+    advance();
+    return true;
 }

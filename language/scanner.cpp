@@ -1,9 +1,8 @@
 #include "language/scanner.h"
 
-#include "driver/diagnostics.h"
-
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,7 +45,8 @@ constexpr std::size_t versionKeywordLength = 7;
 
 } // namespace
 
-Scanner::Scanner(TextModeInput& input, std::FILE* echo) : input_(input), echo_(echo) {}
+Scanner::Scanner(TextModeInput& input, DiagnosticSink& diagnostics)
+    : input_(input), diagnostics_(diagnostics) {}
 
 Scanner::~Scanner() {
     std::free(buffer_);
@@ -59,15 +59,36 @@ int Scanner::at(std::size_t offset) {
     return refill(offset);
 }
 
+// The column of the byte at that offset from the match start. A line of more than two billion
+// bytes (blanks, say) keeps its last columns at the largest int.
+int Scanner::columnAt(std::size_t offset) const {
+    std::uint64_t column = absolute(offset) - lineStart_ + 1;
+    return column < std::uint64_t(INT_MAX) ? int(column) : INT_MAX;
+}
+
+void Scanner::fail(DiagnosticKind kind, int errorNumber) {
+    Diagnostic diagnostic;
+    diagnostic.kind = kind;
+    diagnostic.place = {line_, columnAt(0), columnAt(0) - 1};
+    diagnostic.reportedLine = line_;
+    diagnostic.errorNumber = errorNumber;
+    failed_ = true;
+    inputEnded_ = true;
+    diagnostics_.report(diagnostic);
+}
+
 // Reads until the byte at the offset is held, moving the current match to the front of the
-// buffer first. Stops the program when the match and its look-ahead would outgrow the window.
+// buffer first. Fails when the match and its look-ahead would outgrow the window, or when a read
+// fails; the held text then ends there.
 int Scanner::refill(std::size_t offset) {
     while (start_ + offset >= end_) {
         if (inputEnded_)
             return endOfInput;
         std::size_t held = end_ - start_;
-        if (held >= windowSize)
-            fatalSystemError("fatal error - scanner input buffer overflow");
+        if (held >= windowSize) {
+            fail(DiagnosticKind::BufferOverflow);
+            return endOfInput;
+        }
         if (start_ > 0) {
             std::memmove(buffer_, buffer_ + start_, held);
             origin_ += start_;
@@ -75,17 +96,49 @@ int Scanner::refill(std::size_t offset) {
             end_ = held;
         }
         std::size_t room = std::min(TextModeInput::blockSize, windowSize - held);
-        std::size_t count = input_.read(buffer_ + end_, room);
+        long count = input_.read(buffer_ + end_, room);
+        if (count < 0) {
+            fail(DiagnosticKind::ReadFailed, input_.errorNumber());
+            return endOfInput;
+        }
         if (count == 0)
             inputEnded_ = true;
-        end_ += count;
+        end_ += static_cast<std::size_t>(count);
         buffer_[end_] = '\0'; // ends the word loop at the end of the held text
     }
     return static_cast<unsigned char>(buffer_[start_ + offset]);
 }
 
 void Scanner::echo(int byte) {
-    std::fputc(byte, echo_);
+    char text = static_cast<char>(byte);
+    int column = columnAt(0);
+    Diagnostic diagnostic;
+    diagnostic.kind = DiagnosticKind::EchoedCharacter;
+    diagnostic.place = {line_, column, column};
+    diagnostic.reportedLine = line_;
+    diagnostic.text = std::string_view(&text, 1);
+    diagnostics_.report(diagnostic);
+}
+
+void Scanner::consumeLineEnd(std::size_t length) {
+    consume(length);
+    ++line_;
+    lineStart_ = absolute(0);
+}
+
+// The token is the match's first length bytes. The byte after it is examined before the token
+// is returned, so that a read that fails there fails before the token takes effect.
+int Scanner::token(int code, std::size_t length) {
+    tokenPlace_ = {line_, columnAt(0), columnAt(length - 1)};
+    at(length);
+    consume(length);
+    return code;
+}
+
+int Scanner::endOfInputToken() {
+    finished_ = true;
+    tokenPlace_ = {line_, columnAt(0), columnAt(0) - 1};
+    return END_OF_INPUT;
 }
 
 // The length of the name at the match start; the byte after it has been examined.
@@ -148,25 +201,24 @@ int Scanner::scanWord() {
             std::size_t valueLength =
                 nul != nullptr ? static_cast<const char*>(nul) - text : lineFeed + 1;
             tokenValue_.assign(text, valueLength);
-            consume(lineFeed + 1);
-            ++lineNumber;
+            tokenPlace_ = {line_, columnAt(0), columnAt(lineFeed - 1)};
+            consumeLineEnd(lineFeed + 1);
             return VERSION_LINE;
         }
     }
+    if (failed_) // the word or its line outgrew the window, or a read failed within it
+        return endOfInputToken();
     const char* text = buffer_ + start_;
     if (length == 6 || length == 7) {
         for (const KeywordSpelling& keyword : keywordSpellings) {
             // Most names differ from every keyword in their first character.
             if (text[0] == keyword.text[0] && std::strlen(keyword.text) == length &&
-                std::memcmp(text, keyword.text, length) == 0) {
-                consume(length);
-                return keyword.code;
-            }
+                std::memcmp(text, keyword.text, length) == 0)
+                return token(keyword.code, length);
         }
     }
     tokenValue_.assign(text, length);
-    consume(length);
-    return WORD;
+    return token(WORD, length);
 }
 
 // "/*" through the last "*/" on its line. Without a "*/" after the opener there is no comment.
@@ -199,8 +251,7 @@ bool Scanner::skipComment() {
     if (at(lineFeed) != '\n')
         return false;
     at(lineFeed + 1);
-    consume(lineFeed + 1);
-    ++lineNumber;
+    consumeLineEnd(lineFeed + 1);
     return true;
 }
 
@@ -209,20 +260,20 @@ int Scanner::nextToken() {
         return END_OF_INPUT;
     if (buffer_ == nullptr) {
         buffer_ = static_cast<char*>(std::malloc(bufferSize));
-        if (buffer_ == nullptr)
-            fatalSystemError("out of dynamic memory in yy_create_buffer()");
+        if (buffer_ == nullptr) {
+            finished_ = true;
+            fail(DiagnosticKind::BufferUnavailable);
+            return END_OF_INPUT;
+        }
         buffer_[0] = '\0';
     }
     for (;;) {
         int c = at(0);
-        if (c == endOfInput) {
-            finished_ = true;
-            return END_OF_INPUT;
-        }
+        if (c == endOfInput || failed_)
+            return endOfInputToken();
         switch (tables.charClass[c]) {
         case LINE_FEED:
-            ++lineNumber;
-            consume(1);
+            consumeLineEnd(1);
             break;
         case BLANK:
             // The whole run of blanks that the buffer holds, in one step.
@@ -234,14 +285,13 @@ int Scanner::nextToken() {
         case LETTER:
             return scanWord();
         case SLASH:
-            if (!skipComment()) {
+            if (!skipComment() && !failed_) {
                 echo(c);
                 consume(1);
             }
             break;
         case PUNCTUATION:
-            consume(1);
-            return c;
+            return token(c, 1);
         case OTHER:
         case WORD_TAIL:
             echo(c);

@@ -1,12 +1,12 @@
-// The scanner: turns text-mode standard input into tokens, skipping blanks, line ends and
-// comments, counting lines in lineNumber and echoing every character that no rule accepts.
+// The scanner: turns text-mode input into tokens, skipping blanks, line ends and comments,
+// counting lines and reporting every character that no rule accepts.
 #pragma once
 
+#include "language/diagnostic.h"
 #include "language/input.h"
 #include "language/token.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 class Scanner {
@@ -14,16 +14,24 @@ class Scanner {
     // The current match with everything examined beyond it must fit in this many bytes.
     static constexpr std::size_t windowSize = 16382;
 
-    Scanner(TextModeInput& input, std::FILE* echo);
+    Scanner(TextModeInput& input, DiagnosticSink& diagnostics);
     ~Scanner();
     Scanner(const Scanner&) = delete;
     Scanner& operator=(const Scanner&) = delete;
 
-    // The next token's code; END_OF_INPUT at the end and on every call after it.
+    // The next token's code; END_OF_INPUT at the end, after a fatal condition (reported), and
+    // on every call after either. The character after the token has been examined.
     int nextToken();
 
     // The text of the last WORD or VERSION_LINE.
     const std::string& tokenValue() const { return tokenValue_; }
+    // Where the token last returned stands; at the end, the place after the last byte.
+    const SourcePlace& tokenPlace() const { return tokenPlace_; }
+    // The current input line: 1 at the start, one more for every line end consumed. After a
+    // VERSION_LINE it names the following line already.
+    int line() const { return line_; }
+    // A fatal condition has been reported; the input was not read to its end.
+    bool failed() const { return failed_; }
 
   private:
     static constexpr int endOfInput = -1;
@@ -31,7 +39,10 @@ class Scanner {
     int at(std::size_t offset); // the byte at that offset from the match start, or endOfInput
     int refill(std::size_t offset);
     void consume(std::size_t length) { start_ += length; }
+    void consumeLineEnd(std::size_t length); // a match through its line feed
     std::uint64_t absolute(std::size_t offset) const { return origin_ + start_ + offset; }
+    int columnAt(std::size_t offset) const;
+    void fail(DiagnosticKind kind, int errorNumber = 0);
 
     std::size_t wordLength();
     std::size_t lineEnd(std::size_t from); // offset of the line feed, or of the end of input
@@ -39,17 +50,23 @@ class Scanner {
     bool skipComment();
     bool skipBlockComment();
     int scanWord();
+    int token(int code, std::size_t length); // marks the match as the token and consumes it
+    int endOfInputToken();
     void echo(int byte);
 
     TextModeInput& input_;
-    std::FILE* echo_;
-    char* buffer_ = nullptr;   // allocated on the first call, kept until the process ends
+    DiagnosticSink& diagnostics_;
+    char* buffer_ = nullptr;   // allocated on the first call, kept until the scanner goes
     std::size_t start_ = 0;    // where the current match begins
     std::size_t end_ = 0;      // where the held input ends
     std::uint64_t origin_ = 0; // input offset of buffer_[0]
     bool inputEnded_ = false;
     bool finished_ = false;
+    bool failed_ = false;
+    int line_ = 1;
+    std::uint64_t lineStart_ = 0; // input offset of the current line's first byte
     std::string tokenValue_;
+    SourcePlace tokenPlace_;
 
     // Results of earlier searches, so that a line of many comment openers or version words is
     // not searched once per opener. Offsets are absolute; the held text never changes.

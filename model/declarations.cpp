@@ -1,133 +1,184 @@
-// The operations the parser calls for every state head, transition and action, with the naming
-// rules they enforce. A violation writes one line and ends the process with status 1.
-#include "model/model.h"
-
-#include "driver/diagnostics.h"
+#include "model/declarations.h"
 
 namespace {
 
-// The two checks on what a name denotes, given the state that it is bound to (or none).
-void rejectSuperState(const FsmNode* state, std::string_view name) {
-    if (state != nullptr && isAbstract(state->kind))
-        fatalMessage("Line: %d. '%.*s' can't be a super state\n", lineNumber, int(name.size()),
-                     name.data());
-}
-
-void rejectConcreteState(const FsmNode* state, std::string_view name) {
-    if (state != nullptr && isConcrete(state->kind))
-        fatalMessage("Line: %d. '%.*s' can't be a target of a transition.\n", lineNumber,
-                     int(name.size()), name.data());
-}
-
-// A concrete state's name must not be a super state's, and a super state's not a concrete one's.
-void rejectOtherKind(const FsmNode* state, std::string_view name, NodeKind kind) {
-    if (isConcrete(kind))
-        rejectSuperState(state, name);
-    else
-        rejectConcreteState(state, name);
+Mention mentionAt(const SourcePlace& place) {
+    return {place.line, place.firstColumn};
 }
 
 } // namespace
 
-void StateModel::checkNotSuperState(std::string_view name) const {
-    rejectSuperState(findState(name), name);
+void ModelBuilder::recordHeaderItem(HeaderItem::Kind kind, const NameToken& name,
+                                    const SourcePlace& keyword) {
+    model_.headerItems.push_back({kind, std::string(name.text), keyword, name.place});
 }
 
-void StateModel::checkNotConcreteState(std::string_view name) const {
-    rejectConcreteState(findState(name), name);
+void ModelBuilder::setFsmName(const NameToken& name, const SourcePlace& keyword) {
+    model_.fsmName.assign(name.text.data(), name.text.size());
+    recordHeaderItem(HeaderItem::FSM_NAME, name, keyword);
 }
 
-void StateModel::makeCurrent(FsmNode* state) {
-    currentState = state;
-    currentTransition = nullptr;
+void ModelBuilder::setContextName(const NameToken& name, const SourcePlace& keyword) {
+    model_.contextName.assign(name.text.data(), name.text.size());
+    recordHeaderItem(HeaderItem::CONTEXT, name, keyword);
 }
 
-// A new state record bound to the name's entry.
-FsmNode* StateModel::newState(NameEntry& entry, NodeKind kind) {
-    FsmNode* state = newNode(kind);
-    state->name = entry.name;
-    entry.node = state;
-    if (isAbstract(kind))
-        superStateNames_.registerName(entry.name, state);
+void ModelBuilder::setInitialState(const NameToken& name, const SourcePlace& keyword, int line) {
+    model_.initialStateName.assign(name.text.data(), name.text.size());
+    model_.hasInitialState = true;
+    model_.stateNames.registerName(name.text, line, name.place);
+    recordHeaderItem(HeaderItem::INITIAL, name, keyword);
+}
+
+void ModelBuilder::addHeader(const NameToken& name, const SourcePlace& keyword, int line) {
+    model_.headerNames.registerName(name.text, line, name.place);
+    recordHeaderItem(HeaderItem::HEADER, name, keyword);
+}
+
+// The text is kept up to its first line feed, the keyword included.
+void ModelBuilder::setVersionText(std::string_view versionLine, const SourcePlace& place) {
+    std::string_view text = versionLine.substr(0, versionLine.find('\n'));
+    model_.versionText.assign(text.data(), text.size());
+    model_.headerItems.push_back({HeaderItem::VERSION, model_.versionText, place, {}});
+}
+
+// Reports kind for the name when rejected; true when the name passes.
+bool ModelBuilder::rejects(const State* state, bool rejected, DiagnosticKind kind,
+                           const NameToken& name, int line) {
+    if (!rejected)
+        return false;
+    Diagnostic diagnostic;
+    diagnostic.kind = kind;
+    diagnostic.place = name.place;
+    diagnostic.reportedLine = line;
+    diagnostic.text = name.text;
+    if (state != nullptr)
+        diagnostic.declaredAt = placeOf(state->headMention, *state->name);
+    diagnostics_.report(diagnostic);
+    return true;
+}
+
+// A concrete state's name must not be a super state's, and a super state's not a concrete one's.
+bool ModelBuilder::acceptsKind(const State* state, const NameToken& name, StateKind kind,
+                               int line) {
+    if (state == nullptr)
+        return true;
+    if (isConcrete(kind))
+        return !rejects(state, isAbstract(state->kind), DiagnosticKind::CannotBeSuperState, name,
+                        line);
+    return !rejects(state, isConcrete(state->kind), DiagnosticKind::CannotBeTarget, name, line);
+}
+
+void ModelBuilder::makeCurrent(State* state) {
+    currentState_ = state;
+    currentTransition_ = nullptr;
+}
+
+// A new state record, bound to the name's entry, which is added when the name is new.
+State* ModelBuilder::newState(const NameToken& name, StateKind kind, int line) {
+    NameEntry* entry = model_.stateNames.registerName(name.text, line, name.place);
+    State* state = model_.arena.make<State>();
+    state->kind = kind;
+    state->name = entry;
+    state->headMention = mentionAt(name.place);
+    entry->state = state;
     return state;
 }
 
 // A state without super state goes at the head of topStates. Reopening an existing state only
-// makes it current again. The name is registered (unbound) before the check: a failed check
-// ends the process, so this looks the name up once without changing what a run does.
-FsmNode* StateModel::declareTopState(std::string_view name, NodeKind kind) {
-    NameEntry* entry = stateNames.registerName(name, nullptr);
-    FsmNode* state = entry->node;
-    rejectOtherKind(state, name, kind);
-    if (state == nullptr) {
-        state = newState(*entry, kind);
-        state->next = topStates;
-        topStates = state;
+// makes it current again.
+bool ModelBuilder::declareTopState(const NameToken& name, StateKind kind, int line) {
+    State* state = model_.findState(name.text);
+    if (!acceptsKind(state, name, kind, line)) {
+        makeCurrent(nullptr);
+        return false;
     }
-    return state;
+    if (state == nullptr) {
+        state = newState(name, kind, line);
+        state->next = model_.topStates;
+        model_.topStates = state;
+    }
+    makeCurrent(state);
+    return true;
 }
 
 // A derived state goes at the head of its super state's subStates; the super state must be
 // declared already. Reopening ignores the super state's name beyond its check.
-FsmNode* StateModel::declareDerivedState(std::string_view name, std::string_view superName,
-                                         NodeKind kind) {
-    NameEntry* entry = stateNames.registerName(name, nullptr);
-    FsmNode* state = entry->node;
-    rejectOtherKind(state, name, kind);
-    FsmNode* superState = findState(superName);
-    rejectConcreteState(superState, superName);
+bool ModelBuilder::declareDerivedState(const NameToken& name, const NameToken& superName,
+                                       StateKind kind, int line) {
+    State* state = model_.findState(name.text);
+    State* superState = model_.findState(superName.text);
+    bool accepted = acceptsKind(state, name, kind, line) &&
+                    !rejects(superState, superState && isConcrete(superState->kind),
+                             DiagnosticKind::CannotBeTarget, superName, line) &&
+                    !(state == nullptr && rejects(nullptr, superState == nullptr,
+                                                  DiagnosticKind::NotDefined, superName, line));
+    if (!accepted) {
+        makeCurrent(nullptr);
+        return false;
+    }
     if (state == nullptr) {
-        if (superState == nullptr)
-            fatalMessage("Line %d: '%.*s' not defined\n", lineNumber, int(superName.size()),
-                         superName.data());
-        state = newState(*entry, kind);
-        state->superName = superState->name;
+        state = newState(name, kind, line);
+        state->superState = superState;
         state->next = superState->subStates;
         superState->subStates = state;
     }
-    return state;
+    makeCurrent(state);
+    return true;
 }
 
-void StateModel::declareState(std::string_view name) {
-    makeCurrent(declareTopState(name, STATE));
+bool ModelBuilder::declareState(const NameToken& name, int line) {
+    return declareTopState(name, STATE, line);
 }
 
-void StateModel::declareSuperState(std::string_view name) {
-    makeCurrent(declareTopState(name, SUPER_STATE));
+bool ModelBuilder::declareSuperState(const NameToken& name, int line) {
+    return declareTopState(name, SUPER_STATE, line);
 }
 
-void StateModel::declareSubState(std::string_view name, std::string_view superName) {
-    makeCurrent(declareDerivedState(name, superName, SUB_STATE));
+bool ModelBuilder::declareSubState(const NameToken& name, const NameToken& superName, int line) {
+    return declareDerivedState(name, superName, SUB_STATE, line);
 }
 
-void StateModel::declareSubSuperState(std::string_view name, std::string_view superName) {
-    makeCurrent(declareDerivedState(name, superName, SUB_SUPER_STATE));
+bool ModelBuilder::declareSubSuperState(const NameToken& name, const NameToken& superName,
+                                        int line) {
+    return declareDerivedState(name, superName, SUB_SUPER_STATE, line);
 }
 
-void StateModel::addTransition(std::string_view eventName, std::string_view nextStateName) {
-    FsmNode* transition = newNode(TRANSITION);
-    transition->next = currentState->transitions;
-    currentState->transitions = transition;
-    transition->eventName = eventNames.registerText(eventName);
-    if (const NameEntry* superState = superStateNames_.find(nextStateName))
-        rejectSuperState(superState->node, nextStateName);
-    transition->name = stateNames.registerText(nextStateName);
-    currentTransition = transition;
-    lastAction = nullptr;
+// A transition may not lead to a state already declared as a super state. The transition of a
+// block whose head was left out is checked and kept nowhere.
+bool ModelBuilder::addTransition(const NameToken& event, const NameToken& nextState, int line) {
+    const NameEntry* eventEntry = model_.eventNames.registerName(event.text, line, event.place);
+    const NameEntry* target = model_.stateNames.registerName(nextState.text, line, nextState.place);
+    currentTransition_ = nullptr;
+    lastAction_ = nullptr;
+    const State* targetState = target->state;
+    if (rejects(targetState, targetState && isAbstract(targetState->kind),
+                DiagnosticKind::CannotBeSuperState, nextState, line))
+        return false;
+    if (currentState_ == nullptr)
+        return true;
+    Transition* transition = model_.arena.make<Transition>();
+    transition->event = eventEntry;
+    transition->target = target;
+    transition->eventMention = mentionAt(event.place);
+    transition->targetMention = mentionAt(nextState.place);
+    transition->next = currentState_->transitions;
+    currentState_->transitions = transition;
+    currentTransition_ = transition;
+    return true;
 }
 
-void StateModel::addAction(std::string_view actionName) {
-    FsmNode* action = newNode(ACTION);
-    if (lastAction == nullptr)
-        currentTransition->actions = action;
+// Actions keep the order written. The actions of a transition left out are kept nowhere.
+void ModelBuilder::addAction(const NameToken& action, int line) {
+    const NameEntry* entry = model_.actionNames.registerName(action.text, line, action.place);
+    if (currentTransition_ == nullptr)
+        return;
+    Action* record = model_.arena.make<Action>();
+    record->name = entry;
+    record->mention = mentionAt(action.place);
+    if (lastAction_ == nullptr)
+        currentTransition_->actions = record;
     else
-        lastAction->next = action;
-    lastAction = action;
-    action->actionName = actionNames.registerText(actionName);
-}
-
-void requireDeclaredStates(const StateModel& model) {
-    if (const NameEntry* undeclared = firstUndeclaredState(model))
-        fatalMessage("Line %d: '%s' not defined\n", undeclared->firstLine,
-                     undeclared->name.c_str());
+        lastAction_->next = record;
+    lastAction_ = record;
 }

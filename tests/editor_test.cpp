@@ -200,28 +200,28 @@ struct Scanned {
     std::string echoed;
 };
 
+// Collects the bytes the scanner echoes.
+class EchoedBytes : public DiagnosticSink {
+  public:
+    void report(const Diagnostic& diagnostic) override {
+        if (diagnostic.kind == DiagnosticKind::EchoedCharacter)
+            text += diagnostic.text;
+    }
+    std::string text;
+};
+
 // The compiler's scanner on one line and its line feed.
 Scanned scanLine(const std::string& line) {
-    auto input = std::make_shared<std::string>(line + "\n");
-    TextModeInput textMode([input](char* into, std::size_t capacity) -> long {
-        std::size_t count = std::min(capacity, input->size());
-        std::memcpy(into, input->data(), count);
-        input->erase(0, count);
-        return static_cast<long>(count);
-    });
-    std::FILE* echo = std::tmpfile();
+    std::string input = line + "\n";
+    TextModeInput textMode(readText(input));
+    EchoedBytes echo;
     Scanned scanned;
-    {
-        Scanner scanner(textMode, echo);
-        for (int code; (code = scanner.nextToken()) != END_OF_INPUT;) {
-            bool carriesText = code == WORD || code == VERSION_LINE;
-            scanned.tokens.push_back({code, carriesText ? scanner.tokenValue() : ""});
-        }
+    Scanner scanner(textMode, echo);
+    for (int code; (code = scanner.nextToken()) != END_OF_INPUT;) {
+        bool carriesText = code == WORD || code == VERSION_LINE;
+        scanned.tokens.push_back({code, carriesText ? scanner.tokenValue() : ""});
     }
-    std::rewind(echo);
-    for (int c; (c = std::fgetc(echo)) != EOF;)
-        scanned.echoed += static_cast<char>(c);
-    std::fclose(echo);
+    scanned.echoed = echo.text;
     return scanned;
 }
 

@@ -1,7 +1,8 @@
-// The state model through its operations: list and registry orders, reopening, and the
-// choices the generator reads off the model. The diagnostics of the naming checks end the
-// process and are tested through the binary (diagnostics_test.cpp).
-#include "driver/diagnostics.h"
+// The state model through its operations: list and registry orders, reopening, the choices the
+// generator reads off the model, and the naming rules as reported values. The texts fsm2cpp
+// writes for them are tested through the binary (diagnostics_test.cpp).
+#include "model/checks.h"
+#include "model/declarations.h"
 #include "model/model.h"
 
 #include <gtest/gtest.h>
@@ -16,68 +17,125 @@ using Names = std::vector<std::string>;
 Names names(const NameRegistry& registry) {
     Names result;
     for (const NameEntry* entry = registry.first(); entry; entry = entry->next)
-        result.push_back(entry->name);
+        result.push_back(std::string(entry->name()));
     return result;
 }
 
-Names stateList(const FsmNode* first) {
+Names stateList(const State* first) {
     Names result;
-    for (const FsmNode* state = first; state; state = state->next)
-        result.push_back(std::string(state->name));
+    for (const State* state = first; state; state = state->next)
+        result.push_back(std::string(state->name->name()));
     return result;
 }
 
 // "event>target" for each transition of a state, in list order.
-Names transitionList(const FsmNode* state) {
+Names transitionList(const State* state) {
     Names result;
-    for (const FsmNode* t = state->transitions; t; t = t->next)
-        result.push_back(std::string(t->eventName) + ">" + std::string(t->name));
+    for (const Transition* t = state->transitions; t; t = t->next)
+        result.push_back(std::string(t->event->name()) + ">" + std::string(t->target->name()));
     return result;
 }
 
-Names actionList(const FsmNode* transition) {
+Names actionList(const Transition* transition) {
     Names result;
-    for (const FsmNode* action = transition->actions; action; action = action->next)
-        result.push_back(std::string(action->actionName));
+    for (const Action* action = transition->actions; action; action = action->next)
+        result.push_back(std::string(action->name->name()));
     return result;
 }
+
+// "KIND name line" for each diagnostic.
+class Collected : public DiagnosticSink {
+  public:
+    void report(const Diagnostic& diagnostic) override {
+        static constexpr const char* kinds[] = {"echo",     "buffer",    "read",
+                                                "overflow", "syntax",    "super",
+                                                "concrete", "undefined", "undeclared"};
+        texts.push_back(std::string(kinds[int(diagnostic.kind)]) + " " +
+                        std::string(diagnostic.text) + " " +
+                        std::to_string(diagnostic.reportedLine));
+    }
+    Names texts;
+};
+
+// The operations by name, each at the line set last; every name stands in column 1.
+class Description {
+  public:
+    StateModel model;
+    Collected diagnostics;
+    int line = 1;
+
+    void initial(std::string_view name) { builder_.setInitialState(at(name), {}, line); }
+    void header(std::string_view name) { builder_.addHeader(at(name), {}, line); }
+    bool state(std::string_view name) { return builder_.declareState(at(name), line); }
+    bool superState(std::string_view name) { return builder_.declareSuperState(at(name), line); }
+    bool subState(std::string_view name, std::string_view superName) {
+        return builder_.declareSubState(at(name), at(superName), line);
+    }
+    bool subSuperState(std::string_view name, std::string_view superName) {
+        return builder_.declareSubSuperState(at(name), at(superName), line);
+    }
+    bool transition(std::string_view event, std::string_view next) {
+        return builder_.addTransition(at(event), at(next), line);
+    }
+    void action(std::string_view name) { builder_.addAction(at(name), line); }
+
+  private:
+    NameToken at(std::string_view name) const {
+        return {name, {line, 1, static_cast<int>(name.size())}};
+    }
+    ModelBuilder builder_{model, diagnostics};
+};
 
 class ModelTest : public ::testing::Test {
   protected:
-    void SetUp() override { lineNumber = 1; }
-    StateModel model;
+    Description d;
+    StateModel& model = d.model;
 };
 
 TEST_F(ModelTest, StartsEmptyWithItsDefaultSettings) {
     EXPECT_EQ(model.fsmName, "");
     EXPECT_EQ(model.contextName, "");
     EXPECT_EQ(model.initialStateName, "");
-    EXPECT_EQ(model.hasInitialState, 0);
+    EXPECT_FALSE(model.hasInitialState);
     EXPECT_EQ(model.versionText, "No Version.");
     EXPECT_EQ(model.topStates, nullptr);
     EXPECT_EQ(model.stateNames.first(), nullptr);
 }
 
 TEST_F(ModelTest, RegistryKeepsEachNameOnceAtItsFirstPlace) {
-    NameRegistry registry;
-    FsmNode node;
-    registry.registerName("a", nullptr);
-    registry.registerName("b", nullptr);
-    registry.registerName("A", nullptr); // case matters
-    registry.registerName("a", nullptr);
-    registry.registerName("a", &node); // binds in place
-    registry.registerName("b", nullptr);
+    Arena arena;
+    NameRegistry registry(arena);
+    NameEntry* a = registry.registerName("a", 1, {1, 4, 4});
+    registry.registerName("b", 2, {});
+    registry.registerName("A", 3, {}); // case matters
+    EXPECT_EQ(registry.registerName("a", 4, {4, 1, 1}), a);
+    registry.registerName("b", 5, {});
     EXPECT_EQ(names(registry), (Names{"A", "b", "a"}));
-    EXPECT_EQ(registry.find("a")->node, &node);
-    EXPECT_EQ(registry.find("A")->node, nullptr);
+    EXPECT_EQ(registry.size(), 3u);
+    EXPECT_EQ(registry.find("a"), a);
+    EXPECT_EQ(a->firstLine, 1);
+    EXPECT_EQ(a->firstPlace.firstColumn, 4);
     EXPECT_EQ(registry.find("c"), nullptr);
 }
 
+TEST_F(ModelTest, RegistryFindsEveryNameAsItsIndexGrows) {
+    Arena arena;
+    NameRegistry registry(arena);
+    for (int i = 0; i < 5000; ++i)
+        registry.registerName("name" + std::to_string(i), i, {});
+    for (int i = 0; i < 5000; ++i) {
+        const NameEntry* entry = registry.find("name" + std::to_string(i));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->firstLine, i);
+    }
+    EXPECT_EQ(registry.find("name5000"), nullptr);
+}
+
 TEST_F(ModelTest, RegistriesAreIndependent) {
-    model.declareState("Open");
-    model.addTransition("Open", "Open");
-    model.addAction("Open");
-    model.addHeader("Open");
+    d.state("Open");
+    d.transition("Open", "Open");
+    d.action("Open");
+    d.header("Open");
     EXPECT_EQ(names(model.stateNames), Names{"Open"});
     EXPECT_EQ(names(model.eventNames), Names{"Open"});
     EXPECT_EQ(names(model.actionNames), Names{"Open"});
@@ -85,12 +143,12 @@ TEST_F(ModelTest, RegistriesAreIndependent) {
 }
 
 TEST_F(ModelTest, InitialNamesAreTheOldestStateNames) {
-    model.setInitialState("First");
-    model.setInitialState("Second");
+    d.initial("First");
+    d.initial("Second");
     EXPECT_EQ(model.initialStateName, "Second");
-    EXPECT_EQ(model.hasInitialState, 1);
-    model.declareState("Other");
-    model.declareState("First");
+    EXPECT_TRUE(model.hasInitialState);
+    d.state("Other");
+    d.state("First");
     EXPECT_EQ(names(model.stateNames), (Names{"Other", "Second", "First"}));
     EXPECT_EQ(model.findState("Second"), nullptr); // registered, unbound
     EXPECT_EQ(model.findState("Nowhere"), nullptr);
@@ -98,78 +156,81 @@ TEST_F(ModelTest, InitialNamesAreTheOldestStateNames) {
 }
 
 TEST_F(ModelTest, HeaderNamedTwiceIsKeptOnce) {
-    model.addHeader("a.h");
-    model.addHeader("b.h");
-    model.addHeader("a.h");
+    d.header("a.h");
+    d.header("b.h");
+    d.header("a.h");
     EXPECT_EQ(names(model.headerNames), (Names{"b.h", "a.h"}));
 }
 
 TEST_F(ModelTest, TargetMentionedBeforeItsDeclarationKeepsItsPlace) {
-    model.declareState("A");
-    lineNumber = 3;
-    model.addTransition("go", "B");
-    lineNumber = 7;
-    model.declareState("C");
-    model.declareState("B");
+    d.state("A");
+    d.line = 3;
+    d.transition("go", "B");
+    d.line = 7;
+    d.state("C");
+    d.state("B");
     EXPECT_EQ(names(model.stateNames), (Names{"C", "B", "A"}));
     EXPECT_EQ(model.stateNames.find("B")->firstLine, 3);
     EXPECT_EQ(model.findState("B")->kind, STATE);
     EXPECT_EQ(stateList(model.topStates), (Names{"B", "C", "A"}));
-    EXPECT_EQ(firstUndeclaredState(model), nullptr);
+    EXPECT_TRUE(undeclaredStates(model).empty());
 }
 
 TEST_F(ModelTest, ReopenedStateGetsItsLaterTransitionsFirst) {
-    model.declareState("A");
-    model.addTransition("e1", "A");
-    model.addTransition("e2", "A");
-    model.declareState("B");
-    model.declareState("A");
-    model.addTransition("e3", "B");
+    d.state("A");
+    d.transition("e1", "A");
+    d.transition("e2", "A");
+    d.state("B");
+    d.state("A");
+    d.transition("e3", "B");
     EXPECT_EQ(stateList(model.topStates), (Names{"B", "A"}));
     EXPECT_EQ(transitionList(model.findState("A")), (Names{"e3>B", "e2>A", "e1>A"}));
     EXPECT_EQ(names(model.eventNames), (Names{"e3", "e2", "e1"}));
 }
 
 TEST_F(ModelTest, ActionsKeepTheirWrittenOrder) {
-    model.declareState("A");
-    model.addTransition("e", "A");
-    model.addAction("a1");
-    model.addAction("a2");
-    model.addAction("a1");
-    model.addTransition("f", "A");
-    model.addAction("a3");
-    const FsmNode* f = model.findState("A")->transitions;
+    d.state("A");
+    d.transition("e", "A");
+    d.action("a1");
+    d.action("a2");
+    d.action("a1");
+    d.transition("f", "A");
+    d.action("a3");
+    const Transition* f = model.findState("A")->transitions;
     EXPECT_EQ(actionList(f), Names{"a3"});
     EXPECT_EQ(actionList(f->next), (Names{"a1", "a2", "a1"}));
     EXPECT_EQ(names(model.actionNames), (Names{"a3", "a2", "a1"}));
 }
 
 TEST_F(ModelTest, DerivedStatesNestUnderTheirSuperStates) {
-    model.declareSuperState("Top");
-    model.declareSubSuperState("Middle", "Top");
-    model.declareSubState("Leaf", "Middle");
-    model.declareSubState("Other", "Top");
-    const FsmNode* top = model.findState("Top");
+    d.superState("Top");
+    d.subSuperState("Middle", "Top");
+    d.subState("Leaf", "Middle");
+    d.subState("Other", "Top");
+    const State* top = model.findState("Top");
     EXPECT_EQ(top->kind, SUPER_STATE);
     EXPECT_EQ(stateList(top->subStates), (Names{"Other", "Middle"}));
-    const FsmNode* middle = model.findState("Middle");
+    const State* middle = model.findState("Middle");
     EXPECT_EQ(middle->kind, SUB_SUPER_STATE);
-    EXPECT_EQ(middle->superName, "Top");
+    EXPECT_EQ(middle->superState, top);
     EXPECT_EQ(stateList(middle->subStates), Names{"Leaf"});
     EXPECT_EQ(model.findState("Leaf")->kind, SUB_STATE);
-    EXPECT_EQ(model.findState("Leaf")->superName, "Middle");
+    EXPECT_EQ(model.findState("Leaf")->superState, middle);
     EXPECT_EQ(stateList(model.topStates), Names{"Top"});
 }
 
 TEST_F(ModelTest, ReopeningKeepsKindPlaceAndSuperState) {
-    model.declareSuperState("S");
-    model.declareSubState("A", "S");
-    model.declareState("P");
-    model.declareState("A"); // a name alone reopens the SUB_STATE
-    EXPECT_EQ(model.currentState, model.findState("A"));
-    model.declareSubState("P", "Undeclared"); // reopens the STATE, which stays on top
-    EXPECT_EQ(model.currentState, model.findState("P"));
-    model.declareSubSuperState("S", "Undeclared"); // reopens the SUPER_STATE
+    d.superState("S");
+    d.subState("A", "S");
+    d.state("P");
+    d.state("A"); // a name alone reopens the SUB_STATE
+    d.transition("a", "A");
+    d.subState("P", "Undeclared"); // reopens the STATE, which stays on top
+    d.transition("p", "P");
+    d.subSuperState("S", "Undeclared"); // reopens the SUPER_STATE
+    EXPECT_EQ(transitionList(model.findState("A")), Names{"a>A"});
+    EXPECT_EQ(transitionList(model.findState("P")), Names{"p>P"});
+    EXPECT_TRUE(d.diagnostics.texts.empty());
     EXPECT_EQ(model.findState("A")->kind, SUB_STATE);
     EXPECT_EQ(model.findState("P")->kind, STATE);
     EXPECT_EQ(model.findState("S")->kind, SUPER_STATE);
@@ -178,72 +239,122 @@ TEST_F(ModelTest, ReopeningKeepsKindPlaceAndSuperState) {
 }
 
 TEST_F(ModelTest, StateHeadClearsTheCurrentTransition) {
-    model.declareState("A");
-    model.addTransition("e", "A");
-    EXPECT_NE(model.currentTransition, nullptr);
-    model.declareState("A");
-    EXPECT_EQ(model.currentTransition, nullptr);
+    d.state("A");
+    d.transition("e", "A");
+    d.state("A");
+    d.action("late"); // belongs to no transition
+    EXPECT_EQ(actionList(model.findState("A")->transitions), Names{});
+    EXPECT_EQ(names(model.actionNames), Names{"late"});
 }
 
 TEST_F(ModelTest, WalkIsDepthFirstNewestFirst) {
-    model.declareState("A");
-    model.declareSuperState("B");
-    model.declareSubState("B1", "B");
-    model.declareSubSuperState("B2", "B");
-    model.declareSubState("B21", "B2");
-    model.declareState("C");
+    d.state("A");
+    d.superState("B");
+    d.subState("B1", "B");
+    d.subSuperState("B2", "B");
+    d.subState("B21", "B2");
+    d.state("C");
     Names order;
-    forEachStateDepthFirst(model.topStates,
-                           [&](const FsmNode& state) { order.push_back(std::string(state.name)); });
+    forEachStateDepthFirst(model.topStates, [&](const State& state) {
+        order.push_back(std::string(state.name->name()));
+    });
     EXPECT_EQ(order, (Names{"C", "B", "B2", "B21", "B1", "A"}));
 }
 
 TEST_F(ModelTest, WalkHandlesDeepNestingWithoutRecursion) {
-    model.declareSuperState("S0");
+    d.superState("S0");
     std::string previous = "S0";
     constexpr int depth = 100000;
     for (int i = 1; i < depth; ++i) {
         std::string name = "S" + std::to_string(i);
-        model.declareSubSuperState(name, previous);
+        d.subSuperState(name, previous);
         previous = name;
     }
     int visited = 0;
-    forEachStateDepthFirst(model.topStates, [&](const FsmNode&) { ++visited; });
+    forEachStateDepthFirst(model.topStates, [&](const State&) { ++visited; });
     EXPECT_EQ(visited, depth);
 }
 
 TEST_F(ModelTest, StartingStateIsInitialOrTheFirstMentionedConcreteState) {
-    model.declareSuperState("S1");
-    model.declareState("S2");
-    model.addTransition("e", "S4"); // S4 is mentioned before S3 is declared
-    model.declareState("S3");
-    model.declareState("S4");
+    d.superState("S1");
+    d.state("S2");
+    d.transition("e", "S4"); // S4 is mentioned before S3 is declared
+    d.state("S3");
+    d.state("S4");
     EXPECT_EQ(startingStateName(model), "S2");
 
-    StateModel targetFirst;
-    targetFirst.declareState("X");
-    targetFirst.addTransition("e", "Y");
-    targetFirst.declareSuperState("Z");
-    targetFirst.declareState("Y");
-    EXPECT_EQ(startingStateName(targetFirst), "X");
+    Description targetFirst;
+    targetFirst.state("X");
+    targetFirst.transition("e", "Y");
+    targetFirst.superState("Z");
+    targetFirst.state("Y");
+    EXPECT_EQ(startingStateName(targetFirst.model), "X");
 
-    StateModel withInitial;
-    withInitial.setInitialState("Anything");
-    EXPECT_EQ(startingStateName(withInitial), "Anything");
+    Description withInitial;
+    withInitial.initial("Anything");
+    EXPECT_EQ(startingStateName(withInitial.model), "Anything");
 
-    StateModel onlySuperStates;
-    onlySuperStates.declareSuperState("S");
-    EXPECT_EQ(startingStateName(onlySuperStates), "");
+    Description onlySuperStates;
+    onlySuperStates.superState("S");
+    EXPECT_EQ(startingStateName(onlySuperStates.model), "");
 }
 
-TEST_F(ModelTest, FirstUndeclaredStateIsTheOldestUnboundName) {
-    model.setInitialState("Later");
-    model.declareState("A");
-    model.addTransition("e", "Missing");
-    model.declareState("Later"); // Initial's name declared after all
-    model.addTransition("f", "AlsoMissing");
-    ASSERT_NE(firstUndeclaredState(model), nullptr);
-    EXPECT_EQ(firstUndeclaredState(model)->name, "Missing");
+TEST_F(ModelTest, UndeclaredStatesAreReportedOldestFirstAtTheirFirstMention) {
+    d.initial("Later");
+    d.state("A");
+    d.line = 4;
+    d.transition("e", "Missing");
+    d.state("Later"); // Initial's name declared after all
+    d.line = 6;
+    d.transition("f", "AlsoMissing");
+    d.line = 9;
+    d.transition("g", "Missing");
+    reportUndeclaredStates(model, d.diagnostics);
+    EXPECT_EQ(d.diagnostics.texts, (Names{"undeclared Missing 4", "undeclared AlsoMissing 6"}));
+}
+
+// Each naming rule, reported with the name at fault and the line of the call; the declaration
+// or transition in error is left out, and what follows goes on.
+TEST_F(ModelTest, NamingErrorsAreReportedAndLeftOut) {
+    d.superState("S");
+    d.state("C");
+    d.line = 2;
+    EXPECT_FALSE(d.state("S"));            // a super state's name as a concrete state
+    EXPECT_FALSE(d.transition("e", "S"));  // a transition to a super state
+    d.action("a");                         // belongs to the transition left out
+    EXPECT_FALSE(d.superState("C"));       // a concrete state's name as a super state
+    EXPECT_FALSE(d.subState("X", "C"));    // derived from a concrete state
+    EXPECT_FALSE(d.subState("Y", "Nope")); // derived from an undeclared state
+    EXPECT_FALSE(d.subSuperState("Z", "Z"));
+    EXPECT_FALSE(d.subSuperState("C", "S"));
+    EXPECT_FALSE(d.subState("S", "C")); // the declared name is checked first
+    d.transition("f", "C");             // kept nowhere: the head before was left out
+    EXPECT_EQ(d.diagnostics.texts,
+              (Names{"super S 2", "super S 2", "concrete C 2", "concrete C 2", "undefined Nope 2",
+                     "undefined Z 2", "concrete C 2", "super S 2"}));
+    EXPECT_EQ(stateList(model.topStates), (Names{"C", "S"}));
+    EXPECT_EQ(model.findState("S")->transitions, nullptr);
+    EXPECT_EQ(model.findState("C")->transitions, nullptr);
+    EXPECT_EQ(names(model.stateNames), (Names{"C", "S"})); // X, Y, Z left out
+    EXPECT_EQ(names(model.eventNames), (Names{"f", "e"}));
+    // A transition to a name that becomes a super state only later is accepted.
+    d.state("C");
+    EXPECT_TRUE(d.transition("g", "Later"));
+    EXPECT_TRUE(d.superState("Later"));
+}
+
+TEST_F(ModelTest, BothAbstractKindsRejectTransitionsAndConcreteHeads) {
+    d.superState("Top");
+    d.subSuperState("Inner", "Top");
+    d.state("C");
+    EXPECT_FALSE(d.transition("e", "Top"));
+    EXPECT_FALSE(d.transition("e", "Inner"));
+    EXPECT_FALSE(d.state("Inner"));
+    EXPECT_FALSE(d.subState("Inner", "Top"));
+    d.subState("Leaf", "Inner");
+    EXPECT_FALSE(d.superState("Leaf"));
+    EXPECT_FALSE(d.subSuperState("Leaf", "Top"));
+    EXPECT_EQ(d.diagnostics.texts.size(), 6u);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 // The scanner over the text-mode input layer: token sequences, echoed bytes and line numbers for
 // inputs delivered in pieces of several sizes, and the limits of the scanner's buffer.
-#include "driver/diagnostics.h"
 #include "language/input.h"
 #include "language/scanner.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,46 +89,40 @@ std::shared_ptr<PieceReader> inPieces(const std::string& text, std::size_t piece
     return reader;
 }
 
-// Collects what the scanner echoes through a FILE*.
-class EchoCapture {
+// Collects what the scanner echoes, and the kind of its fatal condition, if any.
+class EchoCapture : public DiagnosticSink {
   public:
-    EchoCapture() : stream_(open_memstream(&data_, &size_)) {}
-    ~EchoCapture() {
-        if (stream_ != nullptr)
-            std::fclose(stream_);
-        std::free(data_);
+    void report(const Diagnostic& diagnostic) override {
+        if (diagnostic.kind == DiagnosticKind::EchoedCharacter)
+            echoed += diagnostic.text;
+        else
+            fatal.push_back(diagnostic);
     }
-    std::FILE* stream() { return stream_; }
-    std::string text() {
-        std::fflush(stream_);
-        return std::string(data_, size_);
-    }
-
-  private:
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::FILE* stream_;
+    std::string echoed;
+    std::vector<Diagnostic> fatal;
 };
 
 struct Scan {
     std::vector<Token> tokens; // through the first END_OF_INPUT
     std::string echoed;
+    std::vector<Diagnostic> fatal;
 };
 
 Scan scanAll(const std::string& text, std::size_t pieceSize) {
-    lineNumber = 1;
     TextModeInput input(readerOf(inPieces(text, pieceSize)));
     EchoCapture echo;
-    Scanner scanner(input, echo.stream());
+    Scanner scanner(input, echo);
     Scan scan;
     for (;;) {
         int token = scanner.nextToken();
         bool hasText = token == WORD || token == VERSION_LINE;
-        scan.tokens.push_back({token, hasText ? scanner.tokenValue() : "", lineNumber});
+        scan.tokens.push_back({token, hasText ? scanner.tokenValue() : "", scanner.line()});
         if (token == END_OF_INPUT)
             break;
     }
-    scan.echoed = echo.text();
+    scan.echoed = echo.echoed;
+    scan.fatal = echo.fatal;
+    EXPECT_EQ(scanner.failed(), !scan.fatal.empty());
     return scan;
 }
 
@@ -365,12 +359,11 @@ TEST(Scanner, LongInputsOfShortTokens) {
 // The scanner reads only when it has used up what it holds, ends after the end of the input, and
 // leaves the token value alone for every token without a text.
 TEST(Scanner, BetweenCalls) {
-    lineNumber = 1;
     auto reader = std::make_shared<PieceReader>();
     reader->pieces = {"abc Header (\n", "Version 1\n{", "}"};
     TextModeInput input(readerOf(reader));
     EchoCapture echo;
-    Scanner scanner(input, echo.stream());
+    Scanner scanner(input, echo);
 
     EXPECT_EQ(scanner.nextToken(), WORD);
     EXPECT_EQ(scanner.nextToken(), HEADER_KW);
@@ -379,50 +372,61 @@ TEST(Scanner, BetweenCalls) {
     EXPECT_EQ(scanner.tokenValue(), "abc");
     EXPECT_EQ(reader->calls, 1);
     EXPECT_EQ(scanner.nextToken(), VERSION_LINE);
+    // Punctuation too is returned only once the character after it has been examined.
     EXPECT_EQ(scanner.nextToken(), '{');
     EXPECT_EQ(scanner.tokenValue(), "Version 1\n");
-    EXPECT_EQ(reader->calls, 2);
-    EXPECT_EQ(scanner.nextToken(), '}');
     EXPECT_EQ(reader->calls, 3);
-    EXPECT_EQ(scanner.nextToken(), END_OF_INPUT);
+    EXPECT_EQ(scanner.nextToken(), '}');
     EXPECT_EQ(reader->calls, 4);
     EXPECT_EQ(scanner.nextToken(), END_OF_INPUT);
     EXPECT_EQ(scanner.nextToken(), END_OF_INPUT);
+    EXPECT_EQ(scanner.nextToken(), END_OF_INPUT);
     EXPECT_EQ(reader->calls, 4);
-    EXPECT_EQ(lineNumber, 3);
-    EXPECT_EQ(echo.text(), "");
+    EXPECT_EQ(scanner.line(), 3);
+    EXPECT_EQ(echo.echoed, "");
 }
 
 TEST(Scanner, ByteTwentySixReadsNoFurther) {
-    lineNumber = 1;
     auto reader = std::make_shared<PieceReader>();
     reader->pieces = {"a", "\x1a", "b"};
     TextModeInput input(readerOf(reader));
     EchoCapture echo;
-    Scanner scanner(input, echo.stream());
+    Scanner scanner(input, echo);
     EXPECT_EQ(scanner.nextToken(), WORD);
     EXPECT_EQ(scanner.nextToken(), END_OF_INPUT);
     EXPECT_EQ(scanner.nextToken(), END_OF_INPUT);
     EXPECT_EQ(reader->calls, 2);
 }
 
-TEST(ScannerDeathTest, ReadFailure) {
-    auto scanUntilTheReadFails = [] {
-        lineNumber = 1;
+// A failed read is reported once, with its cause, and ends the tokens. Punctuation is complete
+// without the character after it, so it is still returned; a name may go on, so it is not.
+TEST(Scanner, ReadFailure) {
+    struct {
+        std::string first;
+        int token;
+    } cases[] = {{"abc ", WORD}, {"abc", END_OF_INPUT}, {"}", '}'}};
+    for (const auto& [first, token] : cases) {
+        SCOPED_TRACE(first);
         int calls = 0;
-        TextModeInput input([&calls](char* into, std::size_t) -> long {
-            if (calls++ > 0)
+        TextModeInput input([&calls, first](char* into, std::size_t) -> long {
+            if (calls++ > 0) {
+                errno = EIO;
                 return -1;
-            std::memcpy(into, "abc ", 4);
-            return 4;
+            }
+            first.copy(into, first.size());
+            return static_cast<long>(first.size());
         });
-        Scanner scanner(input, stdout);
-        if (scanner.nextToken() == WORD && scanner.tokenValue() == "abc")
-            scanner.nextToken();
-        std::exit(0);
-    };
-    EXPECT_EXIT(scanUntilTheReadFails(), testing::ExitedWithCode(1),
-                "^read\\(\\) in flex scanner failed\n$");
+        EchoCapture echo;
+        Scanner scanner(input, echo);
+        EXPECT_EQ(scanner.nextToken(), token);
+        EXPECT_EQ(scanner.nextToken(), END_OF_INPUT);
+        EXPECT_EQ(scanner.nextToken(), END_OF_INPUT);
+        EXPECT_TRUE(scanner.failed());
+        ASSERT_EQ(echo.fatal.size(), 1u);
+        EXPECT_EQ(echo.fatal[0].kind, DiagnosticKind::ReadFailed);
+        EXPECT_EQ(echo.fatal[0].errorNumber, EIO);
+        EXPECT_EQ(calls, 2);
+    }
 }
 
 // The buffer holds 16,382 bytes of the current match and what the scanner examines beyond it:
@@ -484,19 +488,20 @@ const std::string shortLines = [] {
     return lines;
 }();
 
-TEST(ScannerDeathTest, BufferLimits) {
+TEST(Scanner, BufferLimits) {
     for (const LimitCase& c : limitCases()) {
         for (bool afterShortLines : {false, true}) {
             std::string input = afterShortLines ? shortLines + c.input : c.input;
             for (std::size_t pieceSize : {std::size_t{1}, std::size_t{8192}}) {
                 SCOPED_TRACE(std::string(c.what) + (afterShortLines ? " after short lines" : "") +
                              ", pieces of " + std::to_string(pieceSize));
+                Scan scan = scanAll(input, pieceSize);
                 if (c.tokens.empty()) {
-                    EXPECT_EXIT(scanAll(input, pieceSize), testing::ExitedWithCode(1),
-                                "^fatal error - scanner input buffer overflow\n$");
+                    ASSERT_EQ(scan.fatal.size(), 1u);
+                    EXPECT_EQ(scan.fatal[0].kind, DiagnosticKind::BufferOverflow);
                     continue;
                 }
-                Scan scan = scanAll(input, pieceSize);
+                EXPECT_TRUE(scan.fatal.empty());
                 std::vector<Token> tokens = scan.tokens;
                 if (afterShortLines) {
                     ASSERT_GE(tokens.size(), 3333u);

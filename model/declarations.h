@@ -1,0 +1,57 @@
+// The operations the parser calls for every header item, state head, transition and action,
+// with the naming rules they enforce. A violation is reported, and the declaration or the
+// transition in error is left out of the model; the caller decides whether to go on.
+#pragma once
+
+#include "language/diagnostic.h"
+#include "model/model.h"
+
+#include <string_view>
+
+// A name as the parser hands it over: its text, valid during the call, and its place.
+struct NameToken {
+    std::string_view text;
+    SourcePlace place;
+};
+
+// Every operation takes line, the scanner's line at the moment of the call: the line that a
+// diagnostic names and that a name's first registration keeps.
+class ModelBuilder {
+  public:
+    ModelBuilder(StateModel& model, DiagnosticSink& diagnostics)
+        : model_(model), diagnostics_(diagnostics) {}
+
+    void setFsmName(const NameToken& name, const SourcePlace& keyword);
+    void setContextName(const NameToken& name, const SourcePlace& keyword);
+    void setInitialState(const NameToken& name, const SourcePlace& keyword, int line);
+    void addHeader(const NameToken& name, const SourcePlace& keyword, int line);
+    // The version line as scanned: the text through its line feed.
+    void setVersionText(std::string_view versionLine, const SourcePlace& place);
+
+    // Each returns false when it has reported a naming error.
+    bool declareState(const NameToken& name, int line);
+    bool declareSubState(const NameToken& name, const NameToken& superName, int line);
+    bool declareSuperState(const NameToken& name, int line);
+    bool declareSubSuperState(const NameToken& name, const NameToken& superName, int line);
+    bool addTransition(const NameToken& event, const NameToken& nextState, int line);
+    void addAction(const NameToken& action, int line);
+
+  private:
+    bool declareTopState(const NameToken& name, StateKind kind, int line);
+    bool declareDerivedState(const NameToken& name, const NameToken& superName, StateKind kind,
+                             int line);
+    State* newState(const NameToken& name, StateKind kind, int line);
+    bool acceptsKind(const State* state, const NameToken& name, StateKind kind, int line);
+    bool rejects(const State* state, bool rejected, DiagnosticKind kind, const NameToken& name,
+                 int line);
+    void makeCurrent(State* state);
+    void recordHeaderItem(HeaderItem::Kind kind, const NameToken& name, const SourcePlace& keyword);
+
+    StateModel& model_;
+    DiagnosticSink& diagnostics_;
+    // Where the description currently stands. None after a declaration left out, so that the
+    // transitions of its block are checked but kept nowhere.
+    State* currentState_ = nullptr;
+    Transition* currentTransition_ = nullptr;
+    Action* lastAction_ = nullptr;
+};
