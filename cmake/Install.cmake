@@ -8,6 +8,11 @@ set(FSM2CPP_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/fsm2cpp")
 
 install(TARGETS fsm2cpp EXPORT fsm2cppTargets RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(TARGETS fsm2dot RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+foreach(program IN ITEMS fsmcheck fsm-language-server)
+    if(TARGET ${program})
+        install(TARGETS ${program} EXPORT fsm2cppTargets RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+    endif()
+endforeach()
 install(EXPORT fsm2cppTargets NAMESPACE fsm2cpp:: DESTINATION "${FSM2CPP_INSTALL_CMAKEDIR}")
 
 configure_package_config_file(
@@ -26,13 +31,16 @@ install(FILES
     "${CMAKE_CURRENT_LIST_DIR}/Fsm2cppRun.cmake"
     DESTINATION "${FSM2CPP_INSTALL_CMAKEDIR}")
 
-# The man pages fsm2cpp(1) and fsm2dot(1), compressed as Debian keeps them (man reads them either
+# The man page of each program, compressed as Debian keeps them (man reads them either
 # way), and the editor files, for users to enable from where they are installed.
 find_program(FSM2CPP_GZIP gzip)
 set(FSM2CPP_MAN_PAGES "")
 file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/man")
-foreach(page IN ITEMS fsm2cpp.1 fsm2dot.1)
+foreach(page IN ITEMS fsm2cpp.1 fsm2dot.1 fsmcheck.1 fsm-language-server.1)
     set(source "${PROJECT_SOURCE_DIR}/man/${page}")
+    if(NOT EXISTS "${source}")
+        continue()
+    endif()
     if(FSM2CPP_GZIP)
         set(compressed "${PROJECT_BINARY_DIR}/man/${page}.gz")
         add_custom_command(OUTPUT "${compressed}"
