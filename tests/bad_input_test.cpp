@@ -32,30 +32,12 @@ constexpr bool sanitized = false;
 constexpr bool sanitized = false;
 #endif
 
-// Runs fsm2cpp from a shell command line in which "$0" is the binary, for the limits,
-// redirections and users that a case sets up before the program starts.
 RunResult runFromShell(const std::string& commandLine, const std::string& input,
                        RunOptions options = {}) {
-    options.arguments = {"-c", commandLine, fsm2cppPath()};
-    return runProgram("/bin/sh", input, options);
+    return runFromShell(fsm2cppPath(), commandLine, input, options);
 }
 
 const std::string run = "exec \"$0\"";
-const std::string asNobody = "exec setpriv --reuid=nobody --regid=nogroup --clear-groups \"$0\"";
-const std::string asUserBoundByPermissions = "<a user whom write permissions bind>";
-
-// The command line that runs the program as a user whom write permissions bind, or empty when
-// there is none: root ignores them, and only root can become another user.
-std::string commandLineBoundByPermissions() {
-    if (geteuid() != 0)
-        return run;
-    TemporaryDirectory probe;
-    chmod(probe.path().c_str(), 0755);
-    RunOptions options;
-    options.directory = probe.path();
-    RunResult result = runFromShell(asNobody, "", options);
-    return result.standardOutput == "Line 1:syntax error\n" ? asNobody : "";
-}
 
 // A description of that many top-level states, S0 first.
 std::string manyStates(const std::string& fsmName, int states) {
@@ -112,9 +94,6 @@ std::string echoOfTokenlessBytes(const std::string& bytes) {
 }
 
 const std::string door = "FSMName Door\nContext DoorControl\n{ Closed open Closed {} }\n";
-const std::string overflow = "fatal error - scanner input buffer overflow\n";
-const std::string notAFile = "<not a file>";    // how readFiles shows a directory or a device
-const std::string asAccepted = "<as accepted>"; // the file as a run without the fault writes it
 
 using Text = std::function<std::string()>; // made when the case runs, not when it is listed
 
@@ -126,28 +105,11 @@ struct BadInput {
     std::string name;
     Text input;
     std::string commandLine;
-    std::function<void(const std::string& directory)> prepare; // sets up the run's directory
     std::string standardOutput;
     std::string standardError;
-    std::map<std::string, std::string> files; // what the directory holds afterwards
 };
 
-void nothing(const std::string&) {}
-
-std::function<void(const std::string&)> directoryAt(const std::string& name) {
-    return [name](const std::string& directory) { fs::create_directory(directory + "/" + name); };
-}
-
-std::function<void(const std::string&)> fullDiskAt(const std::string& name) {
-    return [name](const std::string& directory) {
-        fs::create_symlink("/dev/full", directory + "/" + name);
-    };
-}
-
-void readOnly(const std::string& directory) {
-    chmod(directory.c_str(), 0555);
-}
-
+// Failed output, scanner overflows and read failures have their tables in failures_test.cpp.
 std::vector<BadInput> badInputs() {
     std::string allBytes;
     for (int byte = 0; byte < 256; ++byte)
@@ -158,109 +120,14 @@ std::vector<BadInput> badInputs() {
             echoedBeforeByte26 += static_cast<char>(byte);
     std::string tokenless = randomBytes(1 << 16, 1, startsNothing);
 
-    // The current token with its look-ahead must fit in 16,382 bytes. Each text below is the
-    // shortest that does not: a name and the byte after it, a line comment or version line
-    // through its line feed, a block comment's line from "/*" through its line feed and one more.
-    const std::size_t window = 16382;
-    std::string longName(window, 'n');
-    std::string longComment = "//" + std::string(window - 3, 'c') + "\n";
-    std::string longVersion = "Version" + std::string(window - 8, 'v') + "\n";
-    std::string longBlockComment = "/*" + std::string(window - 4, 'b') + "*/\n";
-
     return {
-        {"EveryByteValue",
-         text(allBytes),
-         run,
-         nothing,
-         echoedBeforeByte26 + "Line 2:syntax error\n",
-         "",
-         {}},
-        {"RandomBytesThatFormNoToken",
-         text(tokenless),
-         run,
-         nothing,
-         echoOfTokenlessBytes(tokenless),
-         "",
-         {}},
-        // One row per kind of token that can outgrow the window; the limits themselves are
-        // tested beside the scanner.
-        {"LongName", text("FSMName " + longName + " { }\n"), run, nothing, "", overflow, {}},
-        {"LongLineComment", text(longComment + "{ }\n"), run, nothing, "", overflow, {}},
-        {"LongVersionLine", text(longVersion + "{ }\n"), run, nothing, "", overflow, {}},
-        {"LongBlockCommentLine", text(longBlockComment + "{ }\n"), run, nothing, "", overflow, {}},
-        {"LongLineAfterDescription",
-         text(door + longComment),
-         run,
-         nothing,
-         "",
-         overflow,
-         {{"door.cpp", asAccepted}, {"door.h", asAccepted}}},
-        {"ImplementationNameTakenByDirectory",
-         text(door),
-         run,
-         directoryAt("door.cpp"),
-         "",
-         "door.cpp: Is a directory\n",
-         {{"door.cpp", notAFile}}},
-        {"HeaderNameTakenByDirectory",
-         text(door),
-         run,
-         directoryAt("door.h"),
-         "",
-         "door.h: Is a directory\n",
-         {{"door.cpp", ""}, {"door.h", notAFile}}},
-        {"ReadOnlyDirectory",
-         text(door),
-         asUserBoundByPermissions,
-         readOnly,
-         "",
-         "door.cpp: Permission denied\n",
-         {}},
-        {"MachineNameTooLongForAFileName",
-         text("FSMName " + std::string(300, 'M') + " { }"),
-         run,
-         nothing,
-         "",
-         "m" + std::string(299, 'M') + ".cpp: File name too long\n",
-         {}},
-        {"ImplementationOnFullDisk",
-         text(door),
-         run,
-         fullDiskAt("door.cpp"),
-         "",
-         "door.cpp: No space left on device\n",
-         {{"door.cpp", notAFile}, {"door.h", asAccepted}}},
-        {"HeaderOnFullDisk",
-         text(door),
-         run,
-         fullDiskAt("door.h"),
-         "",
-         "door.h: No space left on device\n",
-         {{"door.cpp", ""}, {"door.h", notAFile}}},
-        {"StandardInputIsADirectory",
-         text(door),
-         run + " < .",
-         nothing,
-         "",
-         "read() in flex scanner failed\n",
-         {}},
-        {"StandardInputOpenOnlyForWriting",
-         text(door),
-         run + " 0>/dev/null",
-         nothing,
-         "",
-         "read() in flex scanner failed\n",
-         {}},
+        {"EveryByteValue", text(allBytes), run, echoedBeforeByte26 + "Line 2:syntax error\n", ""},
+        {"RandomBytesThatFormNoToken", text(tokenless), run, echoOfTokenlessBytes(tokenless), ""},
         // Closed, it is opened on /dev/null and so empty.
-        {"StandardInputClosed", text(door), run + " <&-", nothing, "Line 1:syntax error\n", "", {}},
+        {"StandardInputClosed", text(door), run + " <&-", "Line 1:syntax error\n", ""},
         // 600,000 states need some 140 MB; the program itself loads in less than 10.
-        {"OutOfMemory",
-         [] { return manyStates("Big", 600000); },
-         "ulimit -v 65536 && " + run,
-         nothing,
-         "",
-         "out of dynamic memory\n",
-         {}},
+        {"OutOfMemory", [] { return manyStates("Big", 600000); }, "ulimit -v 65536 && " + run, "",
+         "out of dynamic memory\n"},
     };
 }
 
@@ -270,31 +137,18 @@ void PrintTo(const BadInput& bad, std::ostream* out) {
 
 class BadInputs : public ::testing::TestWithParam<BadInput> {};
 
-TEST_P(BadInputs, FailWithTheirDiagnosticAndNoCompleteFiles) {
+TEST_P(BadInputs, FailWithTheirDiagnosticAndNoFiles) {
     const BadInput& bad = GetParam();
-    std::string commandLine = bad.commandLine;
-    if (commandLine == asUserBoundByPermissions)
-        commandLine = commandLineBoundByPermissions();
-    if (commandLine.empty())
-        GTEST_SKIP() << "needs a user other than root, and setpriv to become one";
     if (sanitized && bad.name == "OutOfMemory")
         GTEST_SKIP() << "an address space limit does not work on a sanitized program";
 
-    TemporaryDirectory directory;
-    bad.prepare(directory.path());
-    RunOptions options;
-    options.directory = directory.path();
-    RunResult result = runFromShell(commandLine, bad.input(), options);
+    RunResult result = runFromShell(bad.commandLine, bad.input());
 
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.standardOutput, bad.standardOutput);
     EXPECT_EQ(result.standardError, bad.standardError);
-    std::map<std::string, std::string> expected = bad.files;
-    for (auto& [name, contents] : expected)
-        if (contents == asAccepted)
-            contents = runProgram(fsm2cppPath(), door).files.at(name);
-    EXPECT_EQ(result.files, expected);
+    EXPECT_TRUE(result.files.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInputs, ::testing::ValuesIn(badInputs()),
@@ -389,10 +243,17 @@ void PrintTo(const StreamCase& c, std::ostream* out) {
 
 class StandardStreams : public ::testing::TestWithParam<StreamCase> {};
 
+// Standard output is a pipe whose reader has gone: a write there fails with EPIPE and, unless
+// the program ignores it, SIGPIPE ends the program.
+const std::string readerGone = "<a pipe whose reader is gone>";
+
 TEST_P(StandardStreams, KeepTheFilesCleanAndTheStatusTrue) {
     const StreamCase& c = GetParam();
     RunResult reference = runProgram(fsm2cppPath(), c.input);
-    RunResult result = runFromShell(run + " " + c.redirection, c.input);
+    RunOptions options;
+    options.standardOutputReaderGone = c.redirection == readerGone;
+    std::string redirection = options.standardOutputReaderGone ? "" : " " + c.redirection;
+    RunResult result = runFromShell(run + redirection, c.input, options);
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exitStatus, c.exitStatus);
     EXPECT_EQ(reference.exitStatus, c.exitStatus);
@@ -402,6 +263,8 @@ TEST_P(StandardStreams, KeepTheFilesCleanAndTheStatusTrue) {
 const std::string echoed = "FSMName Door ;\n{ Closed open Closed {} } // done\n;";
 const std::string tokenAfterEnd = door + "x";
 const std::string namingError = "{ (A) * B : A * C go A {} }";
+// More echoed characters than the output buffer holds, so that some are written before the files.
+const std::string manyEchoes = std::string(10000, ';') + door + std::string(10000, ';');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StandardStreams,
@@ -411,21 +274,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{"OutputFullEchoes", ">/dev/full", echoed, 0},
                       StreamCase{"OutputFullTokenAfterEnd", ">/dev/full", tokenAfterEnd, 1},
                       StreamCase{"OutputFullNamingError", ">/dev/full", namingError, 1},
-                      StreamCase{"ErrorClosedAccepted", "2>&-", door, 0}),
+                      StreamCase{"ErrorClosedAccepted", "2>&-", door, 0},
+                      StreamCase{"OutputReaderGoneEchoes", readerGone, manyEchoes, 0},
+                      StreamCase{"OutputReaderGoneNamingError", readerGone, namingError, 1}),
     [](const auto& info) { return info.param.name; });
-
-// With standard error closed, the report for a header that cannot be created must not land in
-// the implementation file, which was created first and stays empty.
-TEST(StandardStreams, ErrorClosedReportStaysOutOfTheFiles) {
-    TemporaryDirectory directory;
-    directoryAt("door.h")(directory.path());
-    RunOptions options;
-    options.directory = directory.path();
-    RunResult result = runFromShell(run + " 2>&-", door, options);
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.files,
-              (std::map<std::string, std::string>{{"door.cpp", ""}, {"door.h", notAFile}}));
-}
 
 // Valgrind finds no error and no lost memory on accepted and rejected runs. Everything the
 // one model holds stays reachable until the exit, by design.

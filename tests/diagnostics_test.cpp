@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -130,6 +132,37 @@ TEST(DiagnosticsAfterClosingBrace, FilesAreCompleteBeforeTheSyntaxError) {
     EXPECT_EQ(valid.exitStatus, 0);
     EXPECT_EQ(trailing.exitStatus, 1);
     EXPECT_EQ(trailing.files, valid.files);
+}
+
+// The scanner examines the character after the closing "}" before it returns the "}", so through
+// a pipe the files appear only once that character, or the end of the input, has arrived; they
+// are complete before the token after the "}" is read.
+TEST(DiagnosticsAfterClosingBrace, FilesWaitForTheCharacterAfterIt) {
+    using namespace std::chrono_literals;
+    const std::string description = "FSMName m { A * }";
+    RunResult reference = runProgram(fsm2cppPath(), description);
+    ASSERT_EQ(reference.files.size(), 2u);
+    for (const char* rest : {"\n", ""}) {
+        SCOPED_TRACE(*rest ? "a line feed, then the end" : "the end");
+        StartedProgram program(fsm2cppPath());
+        program.write(description);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(program.running());
+        EXPECT_TRUE(program.files().empty());
+        if (*rest) {
+            program.write(rest);
+            auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (program.files() != reference.files &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(10ms);
+            EXPECT_EQ(program.files(), reference.files);
+            EXPECT_TRUE(program.running()); // waiting for the token after the line feed
+        }
+        RunResult result = program.finish();
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.standardOutput, "");
+        EXPECT_EQ(result.files, reference.files);
+    }
 }
 
 TEST(CommandLine, ArgumentsChangeNothing) {

@@ -1,5 +1,6 @@
 // The generator's rules that the golden files do not show on their own: file names, include
-// order, the initial state, delete lines, version text, and failed file creation and writes.
+// order, the initial state, delete lines and version text. Failed file creation and writes have
+// their table in failures_test.cpp.
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -143,77 +144,6 @@ TEST(Generator, LongNamesAreKeptWhole) {
     ASSERT_EQ(result.exitStatus, 0);
     EXPECT_EQ(linesStartingWith(result.files["m.cpp"], "\tSetState( c, *M"),
               std::vector<std::string>{"\tSetState( c, *M" + state + "State::instance() );"});
-}
-
-// Failed creation or writing of a generated file: the perror-form report for that file on
-// standard error, status 1, and never a complete-looking pair.
-TEST(OutputFailure, ImplementationNameTakenByADirectory) {
-    TemporaryDirectory directory;
-    fs::create_directory(directory.path() + "/m.cpp");
-    RunOptions options;
-    options.directory = directory.path();
-    RunResult result = runProgram(fsm2cppPath(), "FSMName M { }", options);
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.standardError, "m.cpp: Is a directory\n");
-    EXPECT_EQ(result.standardOutput, "");
-    EXPECT_EQ(result.files.count("m.h"), 0u); // the header is never touched
-}
-
-TEST(OutputFailure, HeaderNameTakenByADirectoryLeavesTheImplementationEmpty) {
-    TemporaryDirectory directory;
-    fs::create_directory(directory.path() + "/m.h");
-    writeFile(directory.path() + "/m.cpp", "old contents");
-    RunOptions options;
-    options.directory = directory.path();
-    RunResult result = runProgram(fsm2cppPath(), "FSMName M { }", options);
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.standardError, "m.h: Is a directory\n");
-    EXPECT_EQ(result.files["m.cpp"], "");
-}
-
-class FullDisk : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(FullDisk, FailsTheRun) {
-    TemporaryDirectory directory;
-    fs::create_symlink("/dev/full", directory.path() + "/" + GetParam());
-    RunOptions options;
-    options.directory = directory.path();
-    RunResult result = runProgram(fsm2cppPath(), "FSMName M { A { e A { x } } }", options);
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.standardError, std::string(GetParam()) + ": No space left on device\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(EitherFile, FullDisk, ::testing::Values("m.h", "m.cpp"),
-                         [](const auto& info) {
-                             return std::string(info.param) == "m.h" ? "Header" : "Implementation";
-                         });
-
-TEST(OutputFailure, MachineNameTooLongForAFileName) {
-    std::string name(300, 'n');
-    RunResult result = runProgram(fsm2cppPath(), "FSMName " + name + " { }");
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.standardError, name + ".cpp: File name too long\n");
-    EXPECT_TRUE(result.files.empty());
-}
-
-TEST(OutputFailure, DirectoryWithoutWritePermission) {
-    if (geteuid() == 0 && access("/usr/bin/setpriv", X_OK) != 0)
-        GTEST_SKIP() << "needs root to run the compiler as the user nobody";
-    TemporaryDirectory directory;
-    chmod(directory.path().c_str(), 0555); // nobody may enter but not write
-    RunOptions options;
-    options.directory = directory.path();
-    std::string program = fsm2cppPath();
-    if (geteuid() == 0) {
-        options.arguments = {"--reuid=nobody", "--regid=nogroup", "--clear-groups", program};
-        program = "/usr/bin/setpriv";
-    }
-    RunResult result = runProgram(program, "FSMName M { }", options);
-    if (result.exitStatus == 127)
-        GTEST_SKIP() << "the user nobody cannot run " << fsm2cppPath();
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.standardError, "m.cpp: Permission denied\n");
-    EXPECT_TRUE(result.files.empty());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,11 +62,31 @@ void makePipe(int ends[2]) {
         throw std::runtime_error("pipe failed");
 }
 
+// Appends what the pipe holds to the text; closes the pipe and sets it to -1 at its end.
+void readAvailable(const pollfd& polled, int& pipe, std::string& text) {
+    if (polled.fd < 0 || !(polled.revents & (POLLIN | POLLHUP | POLLERR)))
+        return;
+    char chunk[65536];
+    ssize_t count = read(polled.fd, chunk, sizeof chunk);
+    if (count > 0) {
+        text.append(chunk, static_cast<std::size_t>(count));
+    } else {
+        close(pipe);
+        pipe = -1;
+    }
+}
+
 [[noreturn]] void runChild(const std::string& program, const RunOptions& options,
                            const std::string& directory, int input[2], int output[2],
                            int error[2]) {
+    // A user's shell starts programs with these signals at their defaults; the test's own
+    // settings must not hide how the program handles them.
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
     if (options.closeStandardInput)
         close(0);
+    else if (options.standardInputDescriptor >= 0)
+        dup2(options.standardInputDescriptor, 0);
     else
         dup2(input[0], 0);
     if (options.closeStandardOutput) {
@@ -86,6 +107,24 @@ void makePipe(int ends[2]) {
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
+}
+
+// Reads both pipes to their ends into the two texts.
+void collectOutput(int& output, int& error, RunResult& result) {
+    while (output >= 0 || error >= 0) {
+        pollfd fds[2] = {{output, POLLIN, 0}, {error, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+            break;
+        readAvailable(fds[0], output, result.standardOutput);
+        readAvailable(fds[1], error, result.standardError);
+    }
+}
+
+void recordStatus(int status, RunResult& result) {
+    if (WIFEXITED(status))
+        result.exitStatus = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
 }
 
 } // namespace
@@ -114,20 +153,24 @@ RunResult runProgram(const std::string& program, const std::string& input,
     close(inputPipe[0]);
     close(outputPipe[1]);
     close(errorPipe[1]);
+    if (options.standardOutputReaderGone) {
+        close(outputPipe[0]);
+        outputPipe[0] = -1;
+    }
     fcntl(inputPipe[1], F_SETFL, O_NONBLOCK);
 
     RunResult result;
     std::size_t written = 0;
     int inputEnd = inputPipe[1];
-    if (input.empty()) {
+    if (input.empty() || options.standardInputDescriptor >= 0) {
         close(inputEnd);
         inputEnd = -1;
     }
-    int openReaders = 2;
-    while (openReaders > 0 || inputEnd >= 0) {
+    // Feed the input while reading both outputs, so that neither side waits on a full pipe.
+    while (outputPipe[0] >= 0 || errorPipe[0] >= 0 || inputEnd >= 0) {
         pollfd fds[3] = {
             {outputPipe[0], POLLIN, 0}, {errorPipe[0], POLLIN, 0}, {inputEnd, POLLOUT, 0}};
-        if (poll(fds, inputEnd >= 0 ? 3 : 2, -1) < 0 && errno != EINTR)
+        if (poll(fds, 3, -1) < 0 && errno != EINTR)
             break;
         if (inputEnd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
             ssize_t count = write(inputEnd, input.data() + written, input.size() - written);
@@ -138,30 +181,106 @@ RunResult runProgram(const std::string& program, const std::string& input,
                 inputEnd = -1;
             }
         }
-        std::string* sinks[2] = {&result.standardOutput, &result.standardError};
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            char chunk[65536];
-            ssize_t count = read(fds[i].fd, chunk, sizeof chunk);
-            if (count > 0) {
-                sinks[i]->append(chunk, static_cast<std::size_t>(count));
-            } else {
-                close(fds[i].fd);
-                (i == 0 ? outputPipe[0] : errorPipe[0]) = -1;
-                --openReaders;
-            }
-        }
+        readAvailable(fds[0], outputPipe[0], result.standardOutput);
+        readAvailable(fds[1], errorPipe[0], result.standardError);
     }
-    if (inputEnd >= 0)
-        close(inputEnd);
+    for (int descriptor : {inputEnd, outputPipe[0], errorPipe[0]})
+        if (descriptor >= 0)
+            close(descriptor);
 
     int status = 0;
     waitpid(child, &status, 0);
-    if (WIFEXITED(status))
-        result.exitStatus = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        result.signal = WTERMSIG(status);
+    recordStatus(status, result);
     result.files = readFiles(directory);
     return result;
+}
+
+RunResult runFromShell(const std::string& program, const std::string& commandLine,
+                       const std::string& input, RunOptions options) {
+    options.arguments = {"-c", commandLine, program};
+    return runProgram("/bin/sh", input, options);
+}
+
+StartedProgram::StartedProgram(const std::string& program, const RunOptions& options) {
+    directory_ = options.directory;
+    if (directory_.empty()) {
+        ownDirectory_ = std::make_unique<TemporaryDirectory>();
+        directory_ = ownDirectory_->path();
+    }
+    int inputPipe[2], outputPipe[2], errorPipe[2];
+    makePipe(inputPipe);
+    makePipe(outputPipe);
+    makePipe(errorPipe);
+    signal(SIGPIPE, SIG_IGN);
+    pid_ = fork();
+    if (pid_ < 0)
+        throw std::runtime_error("fork failed");
+    if (pid_ == 0)
+        runChild(program, options, directory_, inputPipe, outputPipe, errorPipe);
+    close(inputPipe[0]);
+    close(outputPipe[1]);
+    close(errorPipe[1]);
+    input_ = inputPipe[1];
+    output_ = outputPipe[0];
+    error_ = errorPipe[0];
+}
+
+StartedProgram::~StartedProgram() {
+    if (!ended_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status_, 0);
+    }
+    for (int descriptor : {input_, output_, error_})
+        if (descriptor >= 0)
+            close(descriptor);
+}
+
+void StartedProgram::write(const std::string& bytes) {
+    std::size_t written = 0;
+    while (input_ >= 0 && written < bytes.size()) {
+        ssize_t count = ::write(input_, bytes.data() + written, bytes.size() - written);
+        if (count < 0 && errno != EINTR)
+            throw std::runtime_error("write to the program failed");
+        if (count > 0)
+            written += static_cast<std::size_t>(count);
+    }
+}
+
+bool StartedProgram::running() {
+    if (!ended_ && waitpid(pid_, &status_, WNOHANG) == pid_)
+        ended_ = true;
+    return !ended_;
+}
+
+std::map<std::string, std::string> StartedProgram::files() const {
+    return readFiles(directory_);
+}
+
+RunResult StartedProgram::finish() {
+    close(input_);
+    input_ = -1;
+    RunResult result;
+    collectOutput(output_, error_, result);
+    if (!ended_)
+        waitpid(pid_, &status_, 0);
+    ended_ = true;
+    recordStatus(status_, result);
+    result.files = files();
+    return result;
+}
+
+int descriptorFailingAfter(const std::string& bytes) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        throw std::runtime_error("socketpair failed");
+    // Both writes fit in the socket's buffer. The byte left unread at the sending end makes its
+    // close a reset, which the receiving end reports once it has handed over the bytes.
+    bool sent = ::write(ends[1], bytes.data(), bytes.size()) == ssize_t(bytes.size()) &&
+                ::write(ends[0], "x", 1) == 1;
+    close(ends[1]);
+    if (!sent) {
+        close(ends[0]);
+        throw std::runtime_error("write to the socket failed");
+    }
+    return ends[0];
 }
