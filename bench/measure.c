@@ -1,6 +1,7 @@
 /* measure: runs a program several times in a directory with standard input from a file, and
- * prints three figures: the median wall time and the median processor time (user and system)
- * in seconds, and the largest peak resident set size in kilobytes.
+ * prints five figures: the median wall time and the median processor time (user and system)
+ * in seconds, the largest peak resident set size in kilobytes, and the shortest and the longest
+ * wall time in seconds.
  *
  *   measure RUNS DIRECTORY INPUT [-r FILE]... -- PROGRAM [ARGUMENT]...
  *
@@ -102,6 +103,8 @@ int main(int argc, char** argv) {
         if (usage.ru_maxrss > peakKilobytes)
             peakKilobytes = usage.ru_maxrss;
     }
-    printf("%.6f %.6f %ld\n", median(times, runs), median(cpuTimes, runs), peakKilobytes);
+    double medianTime = median(times, runs); /* sorts the times */
+    printf("%.6f %.6f %ld %.6f %.6f\n", medianTime, median(cpuTimes, runs), peakKilobytes,
+           times[0], times[runs - 1]);
     return 0;
 }

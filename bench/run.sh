@@ -1,7 +1,11 @@
 #!/bin/sh
-# Times fsm2cpp as a whole process at four sizes of description, beside the floor: a C program
-# that reads the same input and writes two files of the same sizes through stdio, and nothing
-# else. Prints a Markdown table of medians.
+# Times fsm2cpp as a whole process on descriptions of two shapes and several sizes, beside the
+# floor: a C program that reads the same input and writes two files of the same sizes through
+# stdio, and nothing else. Prints a Markdown table of medians with the spread of fsm2cpp's runs.
+#
+# Shapes: "table" as a table generator writes a machine (each state's events a run of
+# consecutive ones, targets and actions drawn at random); "uniform" as machine-made descriptions
+# are (every event, target and action drawn at random from all of them).
 #
 #   bench/run.sh            # builds fsm2cpp (Release) into build-perf, then measures
 #   bench/run.sh --quick    # three runs per size, for a first look
@@ -42,23 +46,28 @@ for tool in fsmgen floor measure; do
     "$cc" -O2 -std=c99 -o "$work/$tool" "$root/bench/$tool.c"
 done
 
-# Sizes: name, states, transitions per state, events, actions, super-state spacing, runs.
-# Every size has super states with sub states; events and actions grow with the machine up to
-# the vocabulary a table of states and events typically has.
-sizes="ten 10 3 6 8 4 201
-10k 1000 10 500 1000 10 41
-100k 10000 10 1000 5000 10 15
-1M 100000 10 1000 5000 10 7"
+# Sizes: name, shape, states, transitions per state, events, actions, super-state spacing, runs.
+# Every size has super states with sub states. In the table shape events and actions grow with
+# the machine up to the vocabulary a table of states and events typically has; in the uniform
+# one there are a tenth as many events, and as many actions, as states.
+sizes="ten table 10 3 6 8 4 201
+10k table 1000 10 500 1000 10 41
+100k table 10000 10 1000 5000 10 15
+1M table 100000 10 1000 5000 10 7
+100k uniform 10000 10 1000 1000 10 15
+1M uniform 100000 10 10000 10000 10 7"
 
-printf '| size | transitions | input | output | floor | fsm2cpp | fsm2cpp / floor | input throughput | peak memory | memory / input byte |\n'
-printf '|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
+printf '| size | shape | transitions | input | output | floor | fsm2cpp (min-max) | fsm2cpp / floor | input throughput | peak memory | memory / input byte |\n'
+printf '|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
 
 : >"$work/times"
-echo "$sizes" | while read -r name states per events actions every runs; do
+echo "$sizes" | while read -r name shape states per events actions every runs; do
     [ "$quick" = yes ] && runs=3
-    input=$work/$name.fsm
+    input=$work/$name-$shape.fsm
+    uniform=""
+    [ "$shape" = uniform ] && uniform=--uniform
     "$work/fsmgen" --states "$states" --transitions-per-state "$per" --events "$events" \
-        --actions "$actions" --super-every "$every" --sub-states 2 >"$input"
+        --actions "$actions" --super-every "$every" --sub-states 2 $uniform >"$input"
     for program in fsm2cpp floor; do
         rm -rf "${work:?}/$program-out"
         mkdir "$work/$program-out"
@@ -85,23 +94,30 @@ echo "$sizes" | while read -r name states per events actions every runs; do
         "$FSM2CPP")
     time=$1
     peak=$3
-    echo "$name $floorTime $time" >>"$work/times"
+    fastest=$4
+    slowest=$5
+    echo "$name $shape $floorTime $time" >>"$work/times"
 
-    awk -v name="$name" -v transitions=$((states * per)) -v input="$inputBytes" \
+    awk -v name="$name" -v shape="$shape" -v transitions=$((states * per)) -v input="$inputBytes" \
         -v output=$((implementation + header)) -v floor="$floorTime" -v time="$time" \
-        -v peak="$peak" 'function size(b) {
+        -v fastest="$fastest" -v slowest="$slowest" -v peak="$peak" 'function size(b) {
             if (b >= 1e6) return sprintf("%.1f MB", b / 1e6)
             if (b >= 1e3) return sprintf("%.1f kB", b / 1e3)
             return b " B"
         }
         function seconds(s) { return s >= 0.1 ? sprintf("%.2f s", s) : sprintf("%.2f ms", s * 1e3) }
         BEGIN {
-            printf "| %s | %d | %s | %s | %s | %s | %.2f | %.0f MB/s | %.1f MB | %.1f |\n",
-                name, transitions, size(input), size(output), seconds(floor), seconds(time),
-                time / floor, input / time / 1e6, peak * 1024 / 1e6, peak * 1024 / input
+            printf "| %s | %s | %d | %s | %s | %s | %s (%s-%s) | %.2f | %.0f MB/s | %.1f MB | %.1f |\n",
+                name, shape, transitions, size(input), size(output), seconds(floor), seconds(time),
+                seconds(fastest), seconds(slowest), time / floor, input / time / 1e6,
+                peak * 1024 / 1e6, peak * 1024 / input
         }'
 done
 
-awk '$1 == "100k" { t100k = $3 } $1 == "1M" { t1m = $3 }
-    END { if (t100k > 0) printf "\nTime at 1M transitions over the time at 100k: %.2f (10 for linear cost)\n", t1m / t100k }' \
-    "$work/times"
+awk '$1 == "100k" { t100k[$2] = $4 } $1 == "1M" { t1m[$2] = $4 }
+    END {
+        printf "\n"
+        for (shape in t1m)
+            if (t100k[shape] > 0)
+                printf "Time at 1M transitions over the time at 100k, %s shape: %.2f (10 for linear cost)\n", shape, t1m[shape] / t100k[shape]
+    }' "$work/times"

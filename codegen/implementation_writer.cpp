@@ -17,6 +17,10 @@ void writeStateBodies(const State& state, const std::string& fsm, OutputFile& ou
     }
     for (const Transition* transition = state.transitions; transition;
          transition = transition->next) {
+        // The next state's name lies anywhere among all the state names: fetch it a transition
+        // ahead, while this one is written.
+        if (transition->next != nullptr)
+            __builtin_prefetch(transition->next->target);
         out << "void " << fsm << name << "State::" << transition->event->name() << "(" << fsm
             << "& c) {\n";
         out << "\tSetState( c, *" << fsm << transition->target->name() << "State::instance() );\n";

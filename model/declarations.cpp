@@ -77,11 +77,12 @@ void ModelBuilder::makeCurrent(State* state) {
 // A new state record, bound to the name's entry, which is added when the name is new.
 State* ModelBuilder::newState(const NameToken& name, StateKind kind, int line) {
     NameEntry* entry = model_.stateNames.registerName(name.text, line, name.place);
-    State* state = model_.arena.make<State>();
+    State* state = model_.stateArena.make<State>();
     state->kind = kind;
     state->name = entry;
     state->headMention = mentionAt(name.place);
     entry->state = state;
+    entry->boundToSuperState = isAbstract(kind);
     return state;
 }
 
@@ -151,9 +152,8 @@ bool ModelBuilder::addTransition(const NameToken& event, const NameToken& nextSt
     const NameEntry* target = model_.stateNames.registerName(nextState.text, line, nextState.place);
     currentTransition_ = nullptr;
     lastAction_ = nullptr;
-    const State* targetState = target->state;
-    if (rejects(targetState, targetState && isAbstract(targetState->kind),
-                DiagnosticKind::CannotBeSuperState, nextState, line))
+    if (rejects(target->state, target->boundToSuperState, DiagnosticKind::CannotBeSuperState,
+                nextState, line))
         return false;
     if (currentState_ == nullptr)
         return true;

@@ -16,35 +16,36 @@ std::uint32_t hashOf(std::string_view name) {
 std::size_t NameRegistry::slotFor(std::string_view name, std::uint32_t hash) const {
     std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const NameEntry* entry = slots_[i];
-        if (entry == nullptr || (entry->hash == hash && entry->name() == name))
+        const Slot& slot = slots_[i];
+        if (slot.entry == nullptr ||
+            (slot.hash == hash && slot.length == name.size() && slot.entry->name() == name))
             return i;
     }
 }
 
 NameEntry* NameRegistry::find(std::string_view name) const {
-    return slots_[slotFor(name, hashOf(name))];
+    return slots_[slotFor(name, hashOf(name))].entry;
 }
 
 void NameRegistry::growIndex() {
-    std::vector<NameEntry*> old = std::move(slots_);
-    slots_.assign(old.size() * 2, nullptr);
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Slot());
     std::size_t mask = slots_.size() - 1;
-    for (NameEntry* entry : old) {
-        if (entry == nullptr)
+    for (const Slot& slot : old) {
+        if (slot.entry == nullptr)
             continue;
-        std::size_t i = entry->hash & mask;
-        while (slots_[i] != nullptr)
+        std::size_t i = slot.hash & mask;
+        while (slots_[i].entry != nullptr)
             i = (i + 1) & mask;
-        slots_[i] = entry;
+        slots_[i] = slot;
     }
 }
 
 NameEntry* NameRegistry::registerName(std::string_view name, int line, const SourcePlace& place) {
     std::uint32_t hash = hashOf(name);
     std::size_t slot = slotFor(name, hash);
-    if (slots_[slot] != nullptr)
-        return slots_[slot];
+    if (slots_[slot].entry != nullptr)
+        return slots_[slot].entry;
     void* memory = arena_.allocate(sizeof(NameEntry) + name.size(), alignof(NameEntry));
     auto* entry = new (memory) NameEntry;
     name.copy(reinterpret_cast<char*>(entry + 1), name.size());
@@ -54,7 +55,7 @@ NameEntry* NameRegistry::registerName(std::string_view name, int line, const Sou
     entry->firstPlace = place;
     entry->next = first_;
     first_ = entry;
-    slots_[slot] = entry;
+    slots_[slot] = {entry, hash, entry->length};
     if (2 * ++size_ > slots_.size())
         growIndex();
     return entry;

@@ -13,24 +13,31 @@
 
 struct State;
 
-// One registered name. The text follows the entry in the arena; the registry's index and its
-// list both refer to this one copy.
+// One registered name. The text follows the entry in its registry's arena; the registry's index
+// and its list both refer to this one copy. What a look-up reads comes last, beside the text.
 struct NameEntry {
     NameEntry* next = nullptr; // the entry registered before this one
-    State* state = nullptr;    // stateNames: the state bound to the name, or none while unbound
     std::uint32_t hash = 0;
-    std::uint32_t length = 0;
     int firstLine = 0;      // the scanner's line when the name was first registered
     SourcePlace firstPlace; // where the name was first mentioned
+    std::uint32_t length = 0;
+    // stateNames: the state bound to the name, or none while unbound; and whether it is a super
+    // state, which a transition's check reads here without fetching the state.
+    bool boundToSuperState = false;
+    State* state = nullptr;
 
     std::string_view name() const { return {reinterpret_cast<const char*>(this + 1), length}; }
 };
 
 // A list of names, newest first, each name once, with an index beside it that finds an entry
-// without walking the list.
+// without walking the list. The entries have an arena of their own, apart from the records that
+// refer to them, so that they lie close together: a description of a million transitions looks
+// up two million names and finds them in the cache.
 class NameRegistry {
   public:
-    explicit NameRegistry(Arena& arena) : arena_(arena) {}
+    NameRegistry() = default;
+    NameRegistry(const NameRegistry&) = delete;
+    NameRegistry& operator=(const NameRegistry&) = delete;
 
     const NameEntry* first() const { return first_; }
     std::size_t size() const { return size_; }
@@ -41,14 +48,20 @@ class NameRegistry {
 
   private:
     // The index is an open-addressing table with linear probing, a power of two in size and at
-    // most half full; a slot holds an entry or none.
+    // most half full. A slot keeps its entry's hash and length, so that a probe reads the entry
+    // only when it is very likely the one sought.
+    struct Slot {
+        NameEntry* entry = nullptr; // none: the slot is free
+        std::uint32_t hash = 0;
+        std::uint32_t length = 0;
+    };
     std::size_t slotFor(std::string_view name, std::uint32_t hash) const;
     void growIndex();
 
-    Arena& arena_;
+    Arena arena_;
     NameEntry* first_ = nullptr;
     std::size_t size_ = 0;
-    std::vector<NameEntry*> slots_ = std::vector<NameEntry*>(8);
+    std::vector<Slot> slots_ = std::vector<Slot>(8);
 };
 
 enum StateKind : std::uint8_t {
@@ -118,11 +131,14 @@ class StateModel {
     std::string versionText = "No Version.";
     std::vector<HeaderItem> headerItems; // in the order written
 
-    Arena arena;
-    NameRegistry eventNames{arena};
-    NameRegistry stateNames{arena};
-    NameRegistry actionNames{arena};
-    NameRegistry headerNames{arena};
+    // The records. States have an arena of their own, so that the check of a transition's target
+    // finds its state among the states, not among the far more numerous transitions.
+    Arena stateArena;
+    Arena arena; // transitions and actions
+    NameRegistry eventNames;
+    NameRegistry stateNames;
+    NameRegistry actionNames;
+    NameRegistry headerNames;
 
     State* topStates = nullptr; // newest first
 

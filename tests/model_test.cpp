@@ -103,8 +103,7 @@ TEST_F(ModelTest, StartsEmptyWithItsDefaultSettings) {
 }
 
 TEST_F(ModelTest, RegistryKeepsEachNameOnceAtItsFirstPlace) {
-    Arena arena;
-    NameRegistry registry(arena);
+    NameRegistry registry;
     NameEntry* a = registry.registerName("a", 1, {1, 4, 4});
     registry.registerName("b", 2, {});
     registry.registerName("A", 3, {}); // case matters
@@ -119,8 +118,7 @@ TEST_F(ModelTest, RegistryKeepsEachNameOnceAtItsFirstPlace) {
 }
 
 TEST_F(ModelTest, RegistryFindsEveryNameAsItsIndexGrows) {
-    Arena arena;
-    NameRegistry registry(arena);
+    NameRegistry registry;
     for (int i = 0; i < 5000; ++i)
         registry.registerName("name" + std::to_string(i), i, {});
     for (int i = 0; i < 5000; ++i) {
