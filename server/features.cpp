@@ -200,7 +200,7 @@ Json stateSymbol(const DocumentIndex& index, const LineTable& lines, const State
         {"name", std::string(state.name->name())},
         {"detail", detail},
         {"kind", isAbstract(state.kind) ? INTERFACE : CLASS},
-        {"range", toJson(lines.rangeOf(index.beginOf(state), index.blockEndOf(state)))},
+        {"range", toJson(lines.rangeOf(index.blockBeginOf(state), index.blockEndOf(state)))},
         {"selectionRange", toJson(lines.rangeOf(index.beginOf(state), index.endOf(state)))}};
     if (state.subStates != nullptr && level < deepestOutlineLevel)
         symbol["children"] = stateSymbols(index, lines, state.subStates, level + 1);
@@ -366,6 +366,8 @@ Json completion(Document& document, const ProtocolPosition& position) {
     const IndexedToken* word = index.nameAt(offset);
     const IndexedToken* before = index.tokenBefore(word != nullptr ? word->begin : offset);
     int previous = before != nullptr ? before->code : 0;
+    // Past a syntax error the parser took no token, so nothing tells what may stand there.
+    bool known = index.complete() || offset <= index.stopOffset();
     if (offset <= index.headerEnd()) {
         if (previous == INITIAL_KW)
             return completionItems(stateNames(index, false), CLASS_ITEM);
@@ -374,6 +376,8 @@ Json completion(Document& document, const ProtocolPosition& position) {
         return completionItems({"FSMName", "Context", "Initial", "Header", "Version"},
                                KEYWORD_ITEM);
     }
+    if (!known)
+        return Json::array();
     if (previous == ':')
         return completionItems(stateNames(index, true), CLASS_ITEM);
     if (before != nullptr && before->role == TokenRole::EVENT)

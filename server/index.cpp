@@ -59,6 +59,7 @@ class TokenRecorder : public TokenObserver, public DiagnosticSink {
             if (index_.complete_) {
                 index_.complete_ = false;
                 index_.stopLine_ = diagnostic.place.line;
+                index_.stopOffset_ = index_.lines_.beginOf(diagnostic.place);
             }
             break;
         default:
@@ -104,7 +105,7 @@ DocumentIndex::DocumentIndex(std::string_view text, const LineTable& lines)
         std::size_t end = next > head ? tokens_[next - 1].end : tokens_[head].end;
         const State* state = model_->findState(tokens_[head].text);
         if (state != nullptr && beginOf(*state) == tokens_[head].begin)
-            blockEnds_.emplace(state, end);
+            blocks_.emplace(state, std::make_pair(tokens_[headStarts[k]].begin, end));
     }
 }
 
@@ -148,7 +149,12 @@ std::size_t DocumentIndex::endOf(const State& state) const {
     return lines_.endOf(placeOf(state.headMention, *state.name));
 }
 
+std::size_t DocumentIndex::blockBeginOf(const State& state) const {
+    auto found = blocks_.find(&state);
+    return found == blocks_.end() ? beginOf(state) : found->second.first;
+}
+
 std::size_t DocumentIndex::blockEndOf(const State& state) const {
-    auto found = blockEnds_.find(&state);
-    return found == blockEnds_.end() ? endOf(state) : found->second;
+    auto found = blocks_.find(&state);
+    return found == blocks_.end() ? endOf(state) : found->second.second;
 }

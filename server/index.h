@@ -46,13 +46,16 @@ class DocumentIndex {
     // Whether the parser read the whole text: no syntax error and no fatal scanner condition
     // stopped it, so the index holds every mention.
     bool complete() const { return complete_; }
-    // The line where a syntax error or a fatal condition stopped the parse.
+    // The line, and the offset, where a syntax error or a fatal condition stopped the parse.
     int stopLine() const { return stopLine_; }
+    std::size_t stopOffset() const { return stopOffset_; }
 
     // The offsets of the name in the first head of the state.
     std::size_t beginOf(const State& state) const;
     std::size_t endOf(const State& state) const;
-    // Where a state's first block ends: the offset after its last token.
+    // Where a state's first head begins ("(" or its name) and where its block ends, after its
+    // last token.
+    std::size_t blockBeginOf(const State& state) const;
     std::size_t blockEndOf(const State& state) const;
 
   private:
@@ -62,8 +65,9 @@ class DocumentIndex {
     const LineTable& lines_;
     std::vector<IndexedToken> tokens_;
     std::unordered_map<std::string, std::vector<std::size_t>> mentionsByKey_; // kind and name
-    std::unordered_map<const State*, std::size_t> blockEnds_;
+    std::unordered_map<const State*, std::pair<std::size_t, std::size_t>> blocks_;
     std::size_t headerEnd_ = 0;
     bool complete_ = true;
     int stopLine_ = 0;
+    std::size_t stopOffset_ = 0;
 };
