@@ -1,8 +1,12 @@
 #!/bin/sh
-# Fuzzes fsm2cpp for SECONDS (default 60) with AFL++: builds the real program instrumented into
-# build-fuzz/, feeds it mutated descriptions on standard input from a temporary directory (it
-# writes its files into the current directory), and exits 1 when any input crashed it or hung
-# it. Those inputs are kept in fuzz/findings/TIME/.
+# Fuzzes every program that reads outside input with AFL++, SECONDS (default 60) each, one
+# after another: fsm2cpp, fsm2dot and fsmcheck on mutated descriptions, fsm-language-server on
+# mutated streams of protocol messages. Builds the real programs instrumented into build-fuzz/,
+# feeds each its input on standard input from a temporary directory (fsm2cpp writes its files
+# into the current directory), and exits 1 when any input crashed or hung a program. Those
+# inputs are kept in fuzz/findings/TIME/.
+#
+#   fuzz/run.sh [SECONDS [PROGRAM...]]     # PROGRAM: fsm2cpp fsm2dot fsmcheck fsm-language-server
 #
 # The first fuzzer runs a build with AddressSanitizer and UndefinedBehaviorSanitizer, which turn
 # any memory error or undefined behaviour into a crash; the others, when there are more, run a
@@ -13,6 +17,8 @@
 # milliseconds, so a loaded machine stays far below it).
 set -eu
 seconds=${1:-60}
+[ $# -gt 0 ] && shift
+programs=${*:-fsm2cpp fsm2dot fsmcheck fsm-language-server}
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
@@ -22,11 +28,17 @@ if [ "$cores" -le 2 ]; then default_jobs=1; else default_jobs=$((cores / 2)); fi
 jobs=${FUZZ_JOBS:-$default_jobs}
 timeout_ms=${FUZZ_TIMEOUT_MS:-5000}
 
-if ! command -v afl-fuzz >/dev/null 2>&1 || ! command -v afl-clang-fast++ >/dev/null 2>&1; then
+# AFL++ itself, and the JSON library that the language server is built with.
+missing=""
+command -v afl-fuzz >/dev/null 2>&1 && command -v afl-clang-fast++ >/dev/null 2>&1 ||
+    missing="$missing afl++"
+[ -f /usr/include/nlohmann/json.hpp ] || missing="$missing nlohmann-json3-dev"
+if [ -n "$missing" ]; then
     if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-    echo "installing afl++"
+    echo "installing$missing"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends afl++ >/dev/null
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
 fi
 
 # build-fuzz/sanitized and build-fuzz/plain; a directory that another compiler configured is
@@ -40,8 +52,37 @@ build() {
     fi
     env "$@" AFL_QUIET=1 CC=afl-clang-fast CXX=afl-clang-fast++ \
         cmake -S "$root" -B "$directory" -DCMAKE_BUILD_TYPE=Release -DFSM2CPP_TESTS=OFF >/dev/null
-    env "$@" AFL_QUIET=1 cmake --build "$directory" --target fsm2cpp \
+    # shellcheck disable=SC2086
+    env "$@" AFL_QUIET=1 cmake --build "$directory" --target $programs \
         -j "$((cores < 4 ? cores : 4))" >/dev/null
+}
+
+# Where the build puts a program, what it reads, and its arguments.
+binary_of() {
+    case $1 in
+    fsm2dot) echo dotgen/fsm2dot ;;
+    fsmcheck) echo check/fsmcheck ;;
+    fsm-language-server) echo server/fsm-language-server ;;
+    *) echo "$1" ;;
+    esac
+}
+arguments_of() {
+    case $1 in
+    fsmcheck) echo - ;;
+    *) echo "" ;;
+    esac
+}
+seeds_of() {
+    case $1 in
+    fsm-language-server) echo "$root/fuzz/seeds-protocol" ;;
+    *) echo "$work/seeds" ;;
+    esac
+}
+dictionary_of() {
+    case $1 in
+    fsm-language-server) echo "$root/fuzz/protocol.dict" ;;
+    *) echo "$root/fuzz/fsm2cpp.dict" ;;
+    esac
 }
 build sanitized AFL_USE_ASAN=1 AFL_USE_UBSAN=1
 [ "$jobs" -gt 1 ] && build plain
@@ -66,48 +107,54 @@ cleaner=$!
 
 export AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_AFFINITY=1 AFL_NO_UI=1
 export AFL_FAST_CAL=1
-echo "fuzzing fsm2cpp for $seconds s with $jobs fuzzer(s), hang limit $timeout_ms ms"
-job=1
-while [ "$job" -le "$jobs" ]; do
-    if [ "$job" -eq 1 ]; then
-        role="-M sanitized" binary=$root/build-fuzz/sanitized/fsm2cpp
-    else
-        role="-S plain$job" binary=$root/build-fuzz/plain/fsm2cpp
+for program in $programs; do
+    echo "fuzzing $program for $seconds s with $jobs fuzzer(s), hang limit $timeout_ms ms"
+    mkdir "$work/findings/$program"
+    job=1
+    while [ "$job" -le "$jobs" ]; do
+        if [ "$job" -eq 1 ]; then
+            role="-M sanitized" binary=$root/build-fuzz/sanitized/$(binary_of "$program")
+        else
+            role="-S plain$job" binary=$root/build-fuzz/plain/$(binary_of "$program")
+        fi
+        # shellcheck disable=SC2086
+        (cd "$work/run" && exec afl-fuzz $role -i "$(seeds_of "$program")" \
+            -o "$work/findings/$program" -x "$(dictionary_of "$program")" -t "$timeout_ms" \
+            -m none -V "$seconds" -- "$binary" $(arguments_of "$program")) \
+            >"$work/fuzzer-$program-$job.log" 2>&1 &
+        fuzzers="$fuzzers $!"
+        job=$((job + 1))
+    done
+
+    status=0
+    for pid in $fuzzers; do
+        wait "$pid" || status=$?
+    done
+    fuzzers=""
+    if [ "$status" -ne 0 ]; then
+        echo "afl-fuzz failed on $program (status $status):" >&2
+        tail -n 20 "$work"/fuzzer-"$program"-*.log >&2
+        exit 1
     fi
-    # shellcheck disable=SC2086
-    (cd "$work/run" && exec afl-fuzz $role -i "$work/seeds" -o "$work/findings" \
-        -x "$root/fuzz/fsm2cpp.dict" -t "$timeout_ms" -m none -V "$seconds" \
-        -- "$binary") >"$work/fuzzer$job.log" 2>&1 &
-    fuzzers="$fuzzers $!"
-    job=$((job + 1))
+    executions=0
+    for stats in "$work/findings/$program"/*/fuzzer_stats; do
+        done_here=$(sed -n 's/^execs_done *: *//p' "$stats")
+        executions=$((executions + done_here))
+    done
+    echo "$program: $executions executions"
 done
 
-status=0
-for pid in $fuzzers; do
-    wait "$pid" || status=$?
-done
-fuzzers=""
-if [ "$status" -ne 0 ]; then
-    echo "afl-fuzz failed (status $status):" >&2
-    tail -n 20 "$work"/fuzzer*.log >&2
-    exit 1
-fi
-
-executions=0
-for stats in "$work"/findings/*/fuzzer_stats; do
-    done_here=$(sed -n 's/^execs_done *: *//p' "$stats")
-    executions=$((executions + done_here))
-done
-found=$(find "$work"/findings/*/crashes "$work"/findings/*/hangs -type f -name 'id:*' | wc -l)
-echo "$executions executions, $found crashing or hanging input(s)"
+found=$(find "$work"/findings/*/*/crashes "$work"/findings/*/*/hangs -type f -name 'id:*' | wc -l)
+echo "$found crashing or hanging input(s)"
 if [ "$found" -gt 0 ]; then
     kept=$root/fuzz/findings/$(date +%Y%m%d-%H%M%S)
     mkdir -p "$kept"
     for kind in crashes hangs; do
-        for file in "$work"/findings/*/"$kind"/id:*; do
+        for file in "$work"/findings/*/*/"$kind"/id:*; do
             [ -f "$file" ] || continue
             fuzzer=$(basename "$(dirname "$(dirname "$file")")")
-            cp "$file" "$kept/$kind-$fuzzer-$(basename "$file" | cut -d, -f1 | tr : _)"
+            program=$(basename "$(dirname "$(dirname "$(dirname "$file")")")")
+            cp "$file" "$kept/$program-$kind-$fuzzer-$(basename "$file" | cut -d, -f1 | tr : _)"
         done
     done
     echo "kept in $kept:" >&2
