@@ -1,49 +1,153 @@
 #include "check/checker.h"
 
+#include "check/description_checks.h"
+#include "check/finding_list.h"
+#include "check/front_end_findings.h"
+#include "check/generated_code_checks.h"
+#include "check/source_lines.h"
 #include "language/parser.h"
 #include "model/checks.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <unordered_set>
 
 namespace {
 
-// The front end's diagnostics as findings. A first version: fsmcheck's own checks and texts
-// come on top of it.
-class Collector : public DiagnosticSink {
-  public:
-    explicit Collector(CheckResult& result) : result_(result) {}
+constexpr std::string_view directiveMarker = "fsmcheck:";
 
-    void report(const Diagnostic& diagnostic) override {
-        if (diagnostic.kind == DiagnosticKind::EchoedCharacter)
-            return;
-        if (diagnostic.kind == DiagnosticKind::ReadFailed) {
-            result_.readErrorNumber = diagnostic.errorNumber;
-            return;
+// The whole raw input; stops at the first failed read, whose cause it keeps.
+std::string readAll(RawRead& read, int& errorNumber) {
+    std::string raw;
+    char block[TextModeInput::blockSize];
+    for (;;) {
+        long count = read(block, sizeof block);
+        if (count == 0)
+            return raw;
+        if (count < 0) {
+            errorNumber = errno != 0 ? errno : EIO;
+            return raw;
         }
-        Finding finding;
-        finding.place = diagnostic.place;
-        finding.code = "E000";
-        finding.message = "error";
-        result_.findings.push_back(finding);
+        raw.append(block, static_cast<std::size_t>(count));
     }
+}
 
-  private:
-    CheckResult& result_;
+// The input after the text-mode layer, as the scanner reads it.
+std::string translated(std::string_view raw) {
+    TextModeInput input(readText(raw));
+    std::string text;
+    text.reserve(raw.size());
+    char block[TextModeInput::blockSize];
+    long count;
+    while ((count = input.read(block, sizeof block)) > 0)
+        text.append(block, static_cast<std::size_t>(count));
+    return text;
+}
+
+// Codes silenced by "// fsmcheck: disable=CODE[,CODE]" comments: for the next line, or for the
+// whole file when the comment stands before the first token.
+struct Directives {
+    std::unordered_set<std::string> wholeFile;
+    std::vector<std::pair<int, std::string>> byLine; // the line silenced, the code
 };
+
+Directives readDirectives(const SourceLines& lines, int firstTokenLine, FindingList& findings) {
+    Directives directives;
+    for (int number = 1; number <= lines.count(); ++number) {
+        std::string_view line = lines.line(number);
+        std::size_t at = line.find_first_not_of(" \t");
+        if (at == std::string_view::npos || line.substr(at, 2) != "//")
+            continue;
+        // A comment needs its line feed; the last line of an input without one has none.
+        if (number == lines.count())
+            continue;
+        std::string_view rest = line.substr(at + 2);
+        rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+        if (rest.substr(0, directiveMarker.size()) != directiveMarker)
+            continue;
+        rest.remove_prefix(directiveMarker.size());
+        rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+        int column = static_cast<int>(line.size() - rest.size()) + 1;
+        SourcePlace place{number, column, static_cast<int>(line.size())};
+        if (rest.substr(0, 8) != "disable=") {
+            findings.add("unknown-directive", place,
+                         "a fsmcheck comment takes the form 'fsmcheck: disable=CODE[,CODE]'");
+            continue;
+        }
+        rest.remove_prefix(8);
+        std::string_view list = rest.substr(0, rest.find_first_of(" \t"));
+        while (!list.empty()) {
+            std::string_view code = list.substr(0, list.find(','));
+            list.remove_prefix(std::min(code.size() + 1, list.size()));
+            const CheckCode* entry = findCheckCode(code);
+            if (entry == nullptr || entry->severity != Severity::WARNING) {
+                findings.add("unknown-directive", place,
+                             quoted(code) + " is not the code of a warning; only warnings can "
+                                            "be disabled");
+                continue;
+            }
+            if (number < firstTokenLine)
+                directives.wholeFile.insert(std::string(code));
+            else
+                directives.byLine.emplace_back(number + 1, std::string(code));
+        }
+    }
+    return directives;
+}
+
+bool isSilenced(const Finding& finding, const CheckOptions& options, const Directives& directives) {
+    if (finding.severity != Severity::WARNING)
+        return false;
+    if (std::find(options.disabledCodes.begin(), options.disabledCodes.end(), finding.code) !=
+        options.disabledCodes.end())
+        return true;
+    if (directives.wholeFile.count(finding.code) > 0)
+        return true;
+    for (const auto& [line, code] : directives.byLine)
+        if (line == finding.place.line && code == finding.code)
+            return true;
+    return false;
+}
 
 } // namespace
 
-CheckResult checkDescription(RawRead read, const CheckOptions&) {
+CheckResult checkDescription(RawRead read, const CheckOptions& options) {
     CheckResult result;
-    Collector collector(result);
-    TextModeInput input(std::move(read));
-    Scanner scanner(input, collector);
+    std::string raw = readAll(read, result.readErrorNumber);
+    result.text = translated(raw);
+    raw = std::string();
+    SourceLines lines(result.text);
+
+    FindingList findings;
+    FrontEndFindings frontEnd(findings, lines);
+    TextModeInput input(readText(result.text));
+    Scanner scanner(input, frontEnd);
     StateModel model;
-    ModelBuilder builder(model, collector);
-    Parser parser(scanner, builder, collector);
-    if (parser.parseDescription()) {
-        reportUndeclaredStates(model, collector);
+    ModelBuilder builder(model, frontEnd);
+    Parser parser(scanner, builder, frontEnd, &frontEnd);
+    bool complete = parser.parseDescription();
+    if (complete) {
+        reportUndeclaredStates(model, frontEnd);
         parser.parseEndOfInput();
+    }
+    frontEnd.completeWith(model);
+
+    SourcePlace start = frontEnd.firstTokenPlace();
+    checkGeneratedCode(model, complete, start, findings);
+    checkRepeatedHeaderItems(model, findings);
+    if (complete)
+        checkReachability(model, findings);
+    checkActionsNamedLikeEvents(model, findings);
+    checkDoubleUnderscores(model, findings);
+    checkEchoedBytes(frontEnd.echoedBytes(), lines, findings);
+    Directives directives = readDirectives(lines, start.line, findings);
+
+    for (Finding& finding : findings.findings()) {
+        if (isSilenced(finding, options, directives))
+            continue;
+        if (options.warningsAsErrors)
+            finding.severity = Severity::ERROR;
+        result.findings.push_back(std::move(finding));
     }
     std::stable_sort(result.findings.begin(), result.findings.end(),
                      [](const Finding& a, const Finding& b) {

@@ -1,0 +1,16 @@
+// Warnings about a description that fsm2cpp accepts and whose code compiles, but that likely
+// does not do what its author meant.
+#pragma once
+
+#include "check/finding_list.h"
+#include "check/front_end_findings.h"
+#include "check/source_lines.h"
+#include "model/model.h"
+
+void checkRepeatedHeaderItems(const StateModel& model, FindingList& findings);
+void checkReachability(const StateModel& model, FindingList& findings);
+void checkActionsNamedLikeEvents(const StateModel& model, FindingList& findings);
+void checkDoubleUnderscores(const StateModel& model, FindingList& findings);
+// Runs of stray characters, and "/*" openers that are no comment.
+void checkEchoedBytes(const std::vector<EchoedByte>& echoed, const SourceLines& lines,
+                      FindingList& findings);

@@ -1,0 +1,39 @@
+// What the checks of one description share: the list they add findings to, and the small
+// helpers that make a finding's text.
+#pragma once
+
+#include "check/checker.h"
+#include "model/model.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class FindingList {
+  public:
+    Finding& add(std::string_view code, const SourcePlace& place, std::string message);
+    Finding& error(std::string_view code, const SourcePlace& place, std::string message) {
+        return add(code, place, std::move(message));
+    }
+    std::vector<Finding>& findings() { return findings_; }
+    bool hasErrors() const;
+
+  private:
+    std::vector<Finding> findings_;
+};
+
+// The name in single quotes, with bytes that are not printable shown as \xNN.
+std::string quoted(std::string_view name);
+
+// Where a registered name was first mentioned.
+inline SourcePlace firstPlaceOf(const NameEntry& entry) {
+    return entry.firstPlace;
+}
+
+// The C++ identifiers the generated code forms from the machine's and a state's names.
+inline std::string stateClassName(std::string_view fsmName, std::string_view stateName) {
+    std::string name(fsmName);
+    name.append(stateName);
+    name.append("State");
+    return name;
+}

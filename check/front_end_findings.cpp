@@ -1,0 +1,256 @@
+#include "check/front_end_findings.h"
+
+#include "language/token.h"
+
+#include <string>
+
+namespace {
+
+std::string joinAlternatives(const std::vector<std::string>& words) {
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == words.size() ? " or " : ", ";
+        text += words[i];
+    }
+    return text;
+}
+
+const char* keywordName(int code) {
+    switch (code) {
+    case FSMNAME_KW:
+        return "FSMName";
+    case CONTEXT_KW:
+        return "Context";
+    case INITIAL_KW:
+        return "Initial";
+    case HEADER_KW:
+        return "Header";
+    default:
+        return nullptr;
+    }
+}
+
+std::string foundText(const Diagnostic& diagnostic, std::string_view spelling) {
+    int code = diagnostic.foundToken;
+    if (code == END_OF_INPUT)
+        return "the end of the input";
+    if (code == WORD)
+        return quoted(diagnostic.text);
+    if (code == VERSION_LINE) {
+        std::string_view line = diagnostic.text.substr(0, diagnostic.text.find('\n'));
+        return "the version line " + quoted(line);
+    }
+    if (keywordName(code) != nullptr)
+        return quoted(spelling.empty() ? keywordName(code) : spelling) +
+               ", a keyword of the header";
+    return quoted(std::string(1, static_cast<char>(code)));
+}
+
+const char* constructName(OpenConstruct construct) {
+    switch (construct) {
+    case OpenConstruct::STATE_LIST:
+        return "the state list";
+    case OpenConstruct::TRANSITION_LIST:
+        return "the transition list";
+    case OpenConstruct::ACTION_LIST:
+        return "the action list";
+    case OpenConstruct::NONE:
+        break;
+    }
+    return "";
+}
+
+bool startsWithVersionKeyword(std::string_view text) {
+    for (const char* keyword : versionKeywords)
+        if (text.substr(0, std::char_traits<char>::length(keyword)) == keyword)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void FrontEndFindings::tokenTaken(int code, TokenRole role, std::string_view,
+                                  const SourcePlace& place) {
+    if (!anyToken_) {
+        anyToken_ = true;
+        firstToken_ = place;
+    }
+    lastCode_ = code;
+    lastRole_ = role;
+    if (role == TokenRole::STATE_HEAD)
+        lastHeadPlace_ = place;
+}
+
+// The name that a lone EXPECT_NAME asks for, from the token taken before it.
+std::string FrontEndFindings::expectedText(const Diagnostic& diagnostic) const {
+    std::uint32_t expected = diagnostic.expected;
+    std::string name = "a name";
+    if (expected == EXPECT_NAME) {
+        if (lastCode_ == FSMNAME_KW)
+            name = "a machine name";
+        else if (lastCode_ == CONTEXT_KW)
+            name = "the context class's name";
+        else if (lastCode_ == INITIAL_KW)
+            name = "a state name";
+        else if (lastCode_ == HEADER_KW)
+            name = "a header file's name";
+        else if (lastCode_ == '(' || lastCode_ == ':')
+            name = "a super state's name";
+        else if (lastRole_ == TokenRole::EVENT)
+            name = "the next state's name";
+    } else if (expected & EXPECT_OPEN_PAREN) {
+        name = "a state name";
+    } else if (expected & (EXPECT_ASTERISK | EXPECT_COLON)) {
+        name = "an event name";
+    } else if (expected & (EXPECT_OPEN_BRACE | EXPECT_CLOSE_BRACE)) {
+        name = "an action name";
+    }
+
+    bool closes =
+        (expected & EXPECT_CLOSE_BRACE) && diagnostic.openConstruct != OpenConstruct::NONE;
+    std::vector<std::string> words;
+    if (expected & EXPECT_HEADER_KEYWORD)
+        words.push_back("a header item (FSMName, Context, Initial, Header or a version line)");
+    if (expected & EXPECT_COLON)
+        words.push_back("':'");
+    if (expected & EXPECT_NAME)
+        words.push_back(name);
+    if (expected & EXPECT_OPEN_PAREN)
+        words.push_back("'('");
+    if (expected & EXPECT_CLOSE_PAREN)
+        words.push_back("')'");
+    if (expected & EXPECT_OPEN_BRACE)
+        words.push_back((expected & EXPECT_HEADER_KEYWORD) ? "'{' to open the state list" : "'{'");
+    if (expected & EXPECT_ASTERISK)
+        words.push_back("'*'");
+    if (expected & EXPECT_CLOSE_BRACE) {
+        std::string close = "'}'";
+        if (closes)
+            close += " to close " + std::string(constructName(diagnostic.openConstruct)) +
+                     " opened on line " + std::to_string(diagnostic.openedAt.line);
+        words.push_back(close);
+    }
+    if (expected & EXPECT_END_OF_INPUT)
+        words.push_back("the end of the input after the closing '}'");
+    const SourcePlace& at = diagnostic.place;
+    std::string_view spelling;
+    if (at.lastColumn >= at.firstColumn)
+        spelling = lines_.line(at.line).substr(
+            static_cast<std::size_t>(at.firstColumn - 1),
+            static_cast<std::size_t>(at.lastColumn - at.firstColumn + 1));
+    std::string text =
+        "expected " + joinAlternatives(words) + ", found " + foundText(diagnostic, spelling);
+    if (!closes && diagnostic.openConstruct != OpenConstruct::NONE &&
+        diagnostic.foundToken == END_OF_INPUT)
+        text += "; " + std::string(constructName(diagnostic.openConstruct)) + " opened on line " +
+                std::to_string(diagnostic.openedAt.line) + " is still open";
+    return text;
+}
+
+// fsm2cpp names the scanner's line at the moment it found the problem, which may lie after the
+// thing itself; the finding stands on that line, at its first token.
+SourcePlace FrontEndFindings::reportedPlace(const Diagnostic& diagnostic) const {
+    if (diagnostic.reportedLine == diagnostic.place.line || diagnostic.reportedLine == 0)
+        return diagnostic.place;
+    int column = lines_.firstNonBlankColumn(diagnostic.reportedLine);
+    return {diagnostic.reportedLine, column, column};
+}
+
+void FrontEndFindings::reportSyntaxError(const Diagnostic& diagnostic) {
+    SourcePlace place = reportedPlace(diagnostic);
+    Finding& finding = findings_.error("syntax-error", place, expectedText(diagnostic));
+    if (place.line != diagnostic.place.line)
+        finding.notes.push_back({diagnostic.place, "the token found stands here"});
+    if (diagnostic.foundToken == VERSION_LINE && diagnostic.openConstruct != OpenConstruct::NONE)
+        finding.notes.push_back(
+            {diagnostic.place, "a word that begins with Version, version or VERSION takes the rest "
+                               "of its line as a version line, wherever it stands"});
+    else if (diagnostic.foundToken == WORD && startsWithVersionKeyword(diagnostic.text))
+        finding.notes.push_back({diagnostic.place, "a word that begins with a version keyword is a "
+                                                   "version line only when a line feed ends its "
+                                                   "line"});
+    else if (keywordName(diagnostic.foundToken) != nullptr && (diagnostic.expected & EXPECT_NAME))
+        finding.notes.push_back({diagnostic.place, "keywords are reserved in every spelling that "
+                                                   "fsm2cpp knows; choose another name"});
+}
+
+void FrontEndFindings::report(const Diagnostic& diagnostic) {
+    std::string name = quoted(diagnostic.text);
+    switch (diagnostic.kind) {
+    case DiagnosticKind::EchoedCharacter:
+        echoed_.push_back(
+            {diagnostic.place,
+             static_cast<unsigned char>(diagnostic.text.empty() ? 0 : diagnostic.text[0])});
+        return;
+    case DiagnosticKind::ReadFailed:
+        return; // the checker reads the whole input before it scans
+    case DiagnosticKind::BufferUnavailable:
+        findings_.error("scanner-limit", reportedPlace(diagnostic),
+                        "fsm2cpp's scanner could not get its input buffer: out of memory");
+        return;
+    case DiagnosticKind::BufferOverflow:
+        findings_.error(
+            "scanner-limit", reportedPlace(diagnostic),
+            "this token, with the rest of its line that the scanner examines, is longer "
+            "than fsm2cpp's 16,382-byte window; shorten the name, comment or version "
+            "line, or break the line");
+        return;
+    case DiagnosticKind::SyntaxError:
+        reportSyntaxError(diagnostic);
+        return;
+    case DiagnosticKind::CannotBeSuperState: {
+        bool isHead = diagnostic.place.line == lastHeadPlace_.line &&
+                      diagnostic.place.firstColumn == lastHeadPlace_.firstColumn;
+        std::string text =
+            isHead ? name +
+                         " is a super state; a head without parentheses cannot reopen it as a "
+                         "concrete state: write (" +
+                         std::string(diagnostic.text) + ") or choose another name"
+                   : "the next state " + name +
+                         " is a super state, which has no instance to switch to; name one of "
+                         "its concrete sub states";
+        Finding& finding = findings_.error("super-state-as-state", reportedPlace(diagnostic), text);
+        finding.notes.push_back(
+            {diagnostic.declaredAt, name + " is declared as a super state here"});
+        return;
+    }
+    case DiagnosticKind::CannotBeTarget: {
+        bool isHead = diagnostic.place.line == lastHeadPlace_.line &&
+                      diagnostic.place.firstColumn == lastHeadPlace_.firstColumn;
+        std::string text = isHead ? name + " is a concrete state; it cannot be reopened as a super "
+                                           "state: drop the parentheses or choose another name"
+                                  : name + " is a concrete state and cannot be a super state; "
+                                           "derive from a state declared in parentheses";
+        Finding& finding = findings_.error("state-as-super-state", reportedPlace(diagnostic), text);
+        finding.notes.push_back(
+            {diagnostic.declaredAt, name + " is declared as a concrete state here"});
+        return;
+    }
+    case DiagnosticKind::NotDefined: {
+        std::string text = "the super state " + name +
+                           " is not declared before this head; declare (" +
+                           std::string(diagnostic.text) + ") earlier in the state list";
+        findings_.error("undefined-super-state", reportedPlace(diagnostic), text);
+        undefinedSuperStates_.push_back(
+            {findings_.findings().size() - 1, std::string(diagnostic.text)});
+        return;
+    }
+    case DiagnosticKind::NeverDeclared:
+        findings_.error("undeclared-state", reportedPlace(diagnostic),
+                        name + " is used as a state but never declared; add a block for " + name +
+                            " to the state list, or correct the name");
+        return;
+    }
+}
+
+void FrontEndFindings::completeWith(const StateModel& model) {
+    for (const PendingSuperState& pending : undefinedSuperStates_) {
+        const State* state = model.findState(pending.name);
+        if (state == nullptr || !isAbstract(state->kind))
+            continue;
+        findings_.findings()[pending.finding].notes.push_back(
+            {placeOf(state->headMention, *state->name),
+             quoted(pending.name) + " is declared only here, later"});
+    }
+}
