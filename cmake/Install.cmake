@@ -31,9 +31,41 @@ install(FILES
     "${CMAKE_CURRENT_LIST_DIR}/Fsm2cppRun.cmake"
     DESTINATION "${FSM2CPP_INSTALL_CMAKEDIR}")
 
+# The licence and the changelog where Debian keeps them, under share/doc/fsm2cpp: the copyright
+# file in the machine-readable format, made from LICENSE, and the changelog, made from
+# CHANGELOG.md and compressed. The changelog is signed by the package's maintainer.
+set(FSM2CPP_PACKAGE_MAINTAINER "fsm2cpp maintainers <fsm2cpp@example.org>"
+    CACHE STRING "The Maintainer field of the Debian package: a name and an address in <>")
+find_program(FSM2CPP_GZIP gzip)
+set(FSM2CPP_DOC_DIRECTORY "${PROJECT_BINARY_DIR}/doc")
+add_custom_command(OUTPUT "${FSM2CPP_DOC_DIRECTORY}/copyright"
+    COMMAND "${CMAKE_COMMAND}" -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
+            -DOUTPUT=${FSM2CPP_DOC_DIRECTORY}/copyright
+            -P "${CMAKE_CURRENT_LIST_DIR}/debian_copyright.cmake"
+    DEPENDS "${PROJECT_SOURCE_DIR}/LICENSE" "${CMAKE_CURRENT_LIST_DIR}/debian_copyright.cmake"
+    COMMENT "Making the copyright file"
+    VERBATIM)
+set(FSM2CPP_CHANGELOG "${FSM2CPP_DOC_DIRECTORY}/changelog")
+set(FSM2CPP_CHANGELOG_COMMANDS
+    COMMAND "${CMAKE_COMMAND}" -DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+            "-DMAINTAINER=${FSM2CPP_PACKAGE_MAINTAINER}" -DOUTPUT=${FSM2CPP_CHANGELOG}
+            -P "${CMAKE_CURRENT_LIST_DIR}/debian_changelog.cmake")
+if(FSM2CPP_GZIP)
+    list(APPEND FSM2CPP_CHANGELOG_COMMANDS COMMAND "${FSM2CPP_GZIP}" -9 -n -f "${FSM2CPP_CHANGELOG}")
+    string(APPEND FSM2CPP_CHANGELOG ".gz")
+endif()
+add_custom_command(OUTPUT "${FSM2CPP_CHANGELOG}"
+    ${FSM2CPP_CHANGELOG_COMMANDS}
+    DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${CMAKE_CURRENT_LIST_DIR}/debian_changelog.cmake"
+    COMMENT "Making the changelog"
+    VERBATIM)
+add_custom_target(fsm2cpp_doc ALL
+    DEPENDS "${FSM2CPP_DOC_DIRECTORY}/copyright" "${FSM2CPP_CHANGELOG}")
+install(FILES "${FSM2CPP_DOC_DIRECTORY}/copyright" "${FSM2CPP_CHANGELOG}"
+    DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
 # The man page of each program, compressed as Debian keeps them (man reads them either
 # way), and the editor files, for users to enable from where they are installed.
-find_program(FSM2CPP_GZIP gzip)
 set(FSM2CPP_MAN_PAGES "")
 file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/man")
 foreach(page IN ITEMS fsm2cpp.1 fsm2dot.1 fsmcheck.1 fsm-language-server.1)

@@ -4,9 +4,6 @@ if(NOT PROJECT_IS_TOP_LEVEL)
     return()
 endif()
 
-set(FSM2CPP_PACKAGE_MAINTAINER "fsm2cpp maintainers <fsm2cpp@example.org>"
-    CACHE STRING "The Maintainer field of the Debian package: a name and an address in <>")
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME fsm2cpp)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
