@@ -86,6 +86,15 @@ const DiagnosticCase cases[] = {
      "Line: 1. 'C' can't be a target of a transition.\n", 1, none},
     {"TransitionToEarlierSuperState", "FSMName m { (S) { } A { e S { } } }",
      "Line: 1. 'S' can't be a super state\n", 1, none},
+    // Both abstract kinds count as super states, and both concrete kinds as concrete states.
+    {"TransitionToEarlierSubSuperState", "FSMName m { (S) { } (T) : S { } A { e T { } } }",
+     "Line: 1. 'T' can't be a super state\n", 1, none},
+    {"PlainHeadNamesSubSuperState", "FSMName m { (S) { } (T) : S { } T { } }",
+     "Line: 1. 'T' can't be a super state\n", 1, none},
+    {"SuperStateHeadNamesSubState", "FSMName m { (S) { } C : S { } (C) { } }",
+     "Line: 1. 'C' can't be a target of a transition.\n", 1, none},
+    {"DerivedHeadsSuperStateIsSubState", "FSMName m { (S) { } C : S { } A : C { } }",
+     "Line: 1. 'C' can't be a target of a transition.\n", 1, none},
     {"DerivedHeadReportsTheSuperStatesLine", "FSMName m { A\n:\nS\n{ } }",
      "Line 3: 'S' not defined\n", 1, none},
     {"TransitionReportsTheNextStatesLine", "FSMName m { (S) { }\nA {\ne\nS\n{ } } }",
@@ -99,12 +108,24 @@ const DiagnosticCase cases[] = {
      "Line 2: 'Q' not defined\n", 1, none},
     {"TargetNeverDeclared", "FSMName m {\nA {\n e B { }\n f C { } } }", "Line 3: 'B' not defined\n",
      1, none},
+    // The line of a name's first mention is that of the name itself, wherever its event or
+    // keyword stands, and later mentions do not move it.
+    {"TargetNeverDeclaredOnTheLineAfterItsEvent", "FSMName m { A {\n e\n B { } } }",
+     "Line 3: 'B' not defined\n", 1, none},
+    {"TargetNeverDeclaredMentionedTwice", "FSMName m { A {\n e B { }\n f B { } } }",
+     "Line 2: 'B' not defined\n", 1, none},
+    {"InitialNeverDeclaredOnTheLineAfterItsKeyword", "FSMName m Initial\nQ\n{ A * }",
+     "Line 2: 'Q' not defined\n", 1, none},
     {"TargetNeverDeclaredAndTokenAfterBrace", "FSMName m { A { e B { } } } x",
      "Line 1: 'B' not defined\n", 1, none},
 
     // Accepted, though the generated code will not compile: kept on purpose.
     {"TransitionToLaterSuperState", "FSMName m { A { e S { } } (S) { } }", "", 0, bothFiles},
     {"InitialNamesSuperState", "FSMName m Initial S { (S) { } }", "", 0, bothFiles},
+
+    // Reopening a state leaves it as first declared; the super state a derived head names is
+    // then only checked, and need not be declared at all.
+    {"ReopenedWithAnUndeclaredSuperState", "FSMName m { A * A : X * }", "", 0, bothFiles},
 };
 
 // Names the case in test listings instead of dumping its bytes.
