@@ -48,8 +48,15 @@ void Parser::leave(const Enclosing& outer) {
     openedAt_ = outer.openedAt;
 }
 
-// fsm_description = header_items "{" state_blocks "}"
+// The model is complete when the parse ends, however it ends.
 bool Parser::parseDescription() {
+    bool complete = parseToClosingBrace();
+    builder_.finish();
+    return complete;
+}
+
+// fsm_description = header_items "{" state_blocks "}"
+bool Parser::parseToClosingBrace() {
     advance();
     if (!headerItems())
         return false;

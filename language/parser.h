@@ -71,6 +71,7 @@ class Parser {
     Enclosing enter(OpenConstruct construct);
     void leave(const Enclosing& outer);
 
+    bool parseToClosingBrace();
     bool headerItems();
     bool stateBlock();
     bool stateHead();

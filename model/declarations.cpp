@@ -24,6 +24,7 @@ void ModelBuilder::setContextName(const NameToken& name, const SourcePlace& keyw
 }
 
 void ModelBuilder::setInitialState(const NameToken& name, const SourcePlace& keyword, int line) {
+    registerPendingTargets();
     model_.initialStateName.assign(name.text.data(), name.text.size());
     model_.hasInitialState = true;
     model_.stateNames.registerName(name.text, line, name.place);
@@ -82,13 +83,15 @@ State* ModelBuilder::newState(const NameToken& name, StateKind kind, int line) {
     state->name = entry;
     state->headMention = mentionAt(name.place);
     entry->state = state;
-    entry->boundToSuperState = isAbstract(kind);
+    if (isAbstract(kind))
+        superStates_.insert(entry);
     return state;
 }
 
 // A state without super state goes at the head of topStates. Reopening an existing state only
 // makes it current again.
 bool ModelBuilder::declareTopState(const NameToken& name, StateKind kind, int line) {
+    registerPendingTargets();
     State* state = model_.findState(name.text);
     if (!acceptsKind(state, name, kind, line)) {
         makeCurrent(nullptr);
@@ -107,6 +110,7 @@ bool ModelBuilder::declareTopState(const NameToken& name, StateKind kind, int li
 // declared already. Reopening ignores the super state's name beyond its check.
 bool ModelBuilder::declareDerivedState(const NameToken& name, const NameToken& superName,
                                        StateKind kind, int line) {
+    registerPendingTargets();
     State* state = model_.findState(name.text);
     State* superState = model_.findState(superName.text);
     bool accepted = acceptsKind(state, name, kind, line) &&
@@ -148,24 +152,60 @@ bool ModelBuilder::declareSubSuperState(const NameToken& name, const NameToken& 
 // A transition may not lead to a state already declared as a super state. The transition of a
 // block whose head was left out is checked and kept nowhere.
 bool ModelBuilder::addTransition(const NameToken& event, const NameToken& nextState, int line) {
+    std::uint32_t targetHash = nameHash(nextState.text);
+    model_.stateNames.index().prefetch(targetHash);
     const NameEntry* eventEntry = model_.eventNames.registerName(event.text, line, event.place);
-    const NameEntry* target = model_.stateNames.registerName(nextState.text, line, nextState.place);
     currentTransition_ = nullptr;
     lastAction_ = nullptr;
-    if (rejects(target->state, target->boundToSuperState, DiagnosticKind::CannotBeSuperState,
-                nextState, line))
+    if (const NameEntry* superState = superStates_.find(nextState.text, targetHash)) {
+        rejects(superState->state, true, DiagnosticKind::CannotBeSuperState, nextState, line);
         return false;
-    if (currentState_ == nullptr)
-        return true;
-    Transition* transition = model_.arena.make<Transition>();
-    transition->event = eventEntry;
-    transition->target = target;
-    transition->eventMention = mentionAt(event.place);
-    transition->targetMention = mentionAt(nextState.place);
-    transition->next = currentState_->transitions;
-    currentState_->transitions = transition;
-    currentTransition_ = transition;
+    }
+    Transition* transition = nullptr;
+    if (currentState_ != nullptr) {
+        transition = model_.arena.make<Transition>();
+        transition->event = eventEntry;
+        transition->eventMention = mentionAt(event.place);
+        transition->targetMention = mentionAt(nextState.place);
+        transition->next = currentState_->transitions;
+        currentState_->transitions = transition;
+        currentTransition_ = transition;
+    }
+    addPendingTarget(transition, nextState, targetHash, line);
     return true;
+}
+
+void ModelBuilder::addPendingTarget(Transition* transition, const NameToken& name,
+                                    std::uint32_t hash, int line) {
+    if (pendingCount_ == pendingDepth)
+        registerOldestPendingTarget();
+    PendingTarget& pending = pending_[(pendingFirst_ + pendingCount_++) % pendingDepth];
+    pending.transition = transition;
+    pending.name.assign(name.text.data(), name.text.size());
+    pending.hash = hash;
+    pending.line = line;
+    pending.place = name.place;
+    // The slot of the one half the queue ahead has had time to arrive: fetch its entry.
+    if (pendingCount_ > pendingDepth / 2) {
+        const PendingTarget& ahead =
+            pending_[(pendingFirst_ + pendingCount_ - 1 - pendingDepth / 2) % pendingDepth];
+        model_.stateNames.index().prefetchEntry(ahead.hash);
+    }
+}
+
+void ModelBuilder::registerOldestPendingTarget() {
+    PendingTarget& pending = pending_[pendingFirst_];
+    const NameEntry* target =
+        model_.stateNames.registerName(pending.name, pending.hash, pending.line, pending.place);
+    if (pending.transition != nullptr)
+        pending.transition->target = target;
+    pendingFirst_ = (pendingFirst_ + 1) % pendingDepth;
+    --pendingCount_;
+}
+
+void ModelBuilder::registerPendingTargets() {
+    while (pendingCount_ > 0)
+        registerOldestPendingTarget();
 }
 
 // Actions keep the order written. The actions of a transition left out are kept nowhere.

@@ -2,20 +2,14 @@
 
 #include <cstring>
 
-namespace {
-
-// The hash folded to 32 bits: its bits pick the slot, and the entry keeps it. Widening first
-// keeps the shift defined where size_t has 32 bits.
-std::uint32_t hashOf(std::string_view name) {
+// Widening first keeps the shift defined where size_t has 32 bits.
+std::uint32_t nameHash(std::string_view name) {
     std::uint64_t hash = std::hash<std::string_view>()(name);
     return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
-} // namespace
-
-std::size_t NameRegistry::slotFor(std::string_view name, std::uint32_t hash) const {
-    std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+std::size_t NameIndex::slotFor(std::string_view name, std::uint32_t hash) const {
+    for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
         const Slot& slot = slots_[i];
         if (slot.entry == nullptr ||
             (slot.hash == hash && slot.length == name.size() && slot.entry->name() == name))
@@ -23,29 +17,29 @@ std::size_t NameRegistry::slotFor(std::string_view name, std::uint32_t hash) con
     }
 }
 
-NameEntry* NameRegistry::find(std::string_view name) const {
-    return slots_[slotFor(name, hashOf(name))].entry;
+void NameIndex::insert(NameEntry* entry) {
+    slots_[slotFor(entry->name(), entry->hash)] = {entry, entry->hash, entry->length};
+    if (2 * ++size_ > slots_.size())
+        grow();
 }
 
-void NameRegistry::growIndex() {
+void NameIndex::grow() {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(old.size() * 2, Slot());
-    std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
         if (slot.entry == nullptr)
             continue;
-        std::size_t i = slot.hash & mask;
+        std::size_t i = slot.hash & mask();
         while (slots_[i].entry != nullptr)
-            i = (i + 1) & mask;
+            i = (i + 1) & mask();
         slots_[i] = slot;
     }
 }
 
-NameEntry* NameRegistry::registerName(std::string_view name, int line, const SourcePlace& place) {
-    std::uint32_t hash = hashOf(name);
-    std::size_t slot = slotFor(name, hash);
-    if (slots_[slot].entry != nullptr)
-        return slots_[slot].entry;
+NameEntry* NameRegistry::registerName(std::string_view name, std::uint32_t hash, int line,
+                                      const SourcePlace& place) {
+    if (NameEntry* found = index_.find(name, hash))
+        return found;
     void* memory = arena_.allocate(sizeof(NameEntry) + name.size(), alignof(NameEntry));
     auto* entry = new (memory) NameEntry;
     name.copy(reinterpret_cast<char*>(entry + 1), name.size());
@@ -55,9 +49,8 @@ NameEntry* NameRegistry::registerName(std::string_view name, int line, const Sou
     entry->firstPlace = place;
     entry->next = first_;
     first_ = entry;
-    slots_[slot] = {entry, hash, entry->length};
-    if (2 * ++size_ > slots_.size())
-        growIndex();
+    ++size_;
+    index_.insert(entry);
     return entry;
 }
 

@@ -21,12 +21,45 @@ struct NameEntry {
     int firstLine = 0;      // the scanner's line when the name was first registered
     SourcePlace firstPlace; // where the name was first mentioned
     std::uint32_t length = 0;
-    // stateNames: the state bound to the name, or none while unbound; and whether it is a super
-    // state, which a transition's check reads here without fetching the state.
-    bool boundToSuperState = false;
-    State* state = nullptr;
+    State* state = nullptr; // stateNames: the state bound to the name, or none while unbound
 
     std::string_view name() const { return {reinterpret_cast<const char*>(this + 1), length}; }
+};
+
+// The hash of a name, folded to 32 bits.
+std::uint32_t nameHash(std::string_view name);
+
+// Finds entries by their names: an open-addressing table with linear probing, a power of two in
+// size and at most half full. A slot keeps its entry's hash and length, so that a probe reads
+// the entry only when it is very likely the one sought. It refers to entries; it owns none.
+class NameIndex {
+  public:
+    NameEntry* find(std::string_view name, std::uint32_t hash) const {
+        return slots_[slotFor(name, hash)].entry;
+    }
+    // Adds an entry whose name the index does not hold yet.
+    void insert(NameEntry* entry);
+    // Start fetching what a look-up of the hash reads: the slot where it begins, and once that
+    // has arrived, the entry in it.
+    void prefetch(std::uint32_t hash) const { __builtin_prefetch(&slots_[hash & mask()]); }
+    void prefetchEntry(std::uint32_t hash) const {
+        const Slot& slot = slots_[hash & mask()];
+        if (slot.hash == hash && slot.entry != nullptr)
+            __builtin_prefetch(slot.entry + 1);
+    }
+
+  private:
+    struct Slot {
+        NameEntry* entry = nullptr; // none: the slot is free
+        std::uint32_t hash = 0;
+        std::uint32_t length = 0;
+    };
+    std::size_t mask() const { return slots_.size() - 1; }
+    std::size_t slotFor(std::string_view name, std::uint32_t hash) const;
+    void grow();
+
+    std::vector<Slot> slots_ = std::vector<Slot>(8);
+    std::size_t size_ = 0;
 };
 
 // A list of names, newest first, each name once, with an index beside it that finds an entry
@@ -41,27 +74,21 @@ class NameRegistry {
 
     const NameEntry* first() const { return first_; }
     std::size_t size() const { return size_; }
-    NameEntry* find(std::string_view name) const;
+    NameEntry* find(std::string_view name) const { return index_.find(name, nameHash(name)); }
     // Adds the name at the head when it is new, noting the line and the place of this mention,
-    // and returns its entry, new or found.
-    NameEntry* registerName(std::string_view name, int line, const SourcePlace& place);
+    // and returns its entry, new or found. The hash is the name's nameHash.
+    NameEntry* registerName(std::string_view name, std::uint32_t hash, int line,
+                            const SourcePlace& place);
+    NameEntry* registerName(std::string_view name, int line, const SourcePlace& place) {
+        return registerName(name, nameHash(name), line, place);
+    }
+    const NameIndex& index() const { return index_; }
 
   private:
-    // The index is an open-addressing table with linear probing, a power of two in size and at
-    // most half full. A slot keeps its entry's hash and length, so that a probe reads the entry
-    // only when it is very likely the one sought.
-    struct Slot {
-        NameEntry* entry = nullptr; // none: the slot is free
-        std::uint32_t hash = 0;
-        std::uint32_t length = 0;
-    };
-    std::size_t slotFor(std::string_view name, std::uint32_t hash) const;
-    void growIndex();
-
     Arena arena_;
     NameEntry* first_ = nullptr;
     std::size_t size_ = 0;
-    std::vector<Slot> slots_ = std::vector<Slot>(8);
+    NameIndex index_;
 };
 
 enum StateKind : std::uint8_t {

@@ -1,6 +1,7 @@
 // The state model through its operations: list and registry orders, reopening, the choices the
 // generator reads off the model, and the naming rules as reported values. The texts fsm2cpp
 // writes for them are tested through the binary (diagnostics_test.cpp).
+#include "language/parser.h"
 #include "model/checks.h"
 #include "model/declarations.h"
 #include "model/model.h"
@@ -74,8 +75,11 @@ class Description {
     bool subSuperState(std::string_view name, std::string_view superName) {
         return builder_.declareSubSuperState(at(name), at(superName), line);
     }
+    // Each transition is completed at once, as the parser completes them at the end.
     bool transition(std::string_view event, std::string_view next) {
-        return builder_.addTransition(at(event), at(next), line);
+        bool accepted = builder_.addTransition(at(event), at(next), line);
+        builder_.finish();
+        return accepted;
     }
     void action(std::string_view name) { builder_.addAction(at(name), line); }
 
@@ -353,6 +357,39 @@ TEST_F(ModelTest, BothAbstractKindsRejectTransitionsAndConcreteHeads) {
     EXPECT_FALSE(d.superState("Leaf"));
     EXPECT_FALSE(d.subSuperState("Leaf", "Top"));
     EXPECT_EQ(d.diagnostics.texts.size(), 6u);
+}
+
+} // namespace
+
+namespace {
+
+// Through the parser, which completes the model at the end: more transitions in a row than the
+// builder keeps waiting, to names mentioned for the first time, some twice, one a super state.
+TEST(ModelThroughParser, NextStatesKeepTheOrderAndLinesOfTheirFirstMention) {
+    std::string text = "{ (Super) { } A {\n";
+    Names expectedTargets;
+    for (int i = 0; i < 50; ++i) {
+        std::string target = "T" + std::to_string(i % 37);
+        text += "e" + std::to_string(i) + " " + target + " {}\n";
+        expectedTargets.insert(expectedTargets.begin(), "e" + std::to_string(i) + ">" + target);
+    }
+    text += "f Super {} } }";
+    Collected diagnostics;
+    TextModeInput input(readText(text));
+    Scanner scanner(input, diagnostics);
+    StateModel model;
+    ModelBuilder builder(model, diagnostics);
+    Parser parser(scanner, builder, diagnostics);
+    EXPECT_TRUE(parser.parseDescription());
+    EXPECT_EQ(diagnostics.texts, Names{"super Super 52"});
+    EXPECT_EQ(transitionList(model.findState("A")), expectedTargets);
+    Names stateNames = names(model.stateNames);
+    ASSERT_EQ(stateNames.size(), 39u);
+    EXPECT_EQ(stateNames.front(), "T36");
+    EXPECT_EQ(stateNames[36], "T0");
+    EXPECT_EQ(model.stateNames.find("T5")->firstLine, 7);
+    EXPECT_EQ(model.stateNames.find("T5")->firstPlace.firstColumn, 4);
+    EXPECT_EQ(undeclaredStates(model).size(), 37u);
 }
 
 } // namespace
