@@ -132,6 +132,9 @@ CheckResult checkDescription(RawRead read, const CheckOptions& options) {
     }
     frontEnd.completeWith(model);
 
+    // A declaration in error is left out of the model, so the checks of the whole machine
+    // would only repeat that error in other words.
+    complete = complete && !findings.hasErrors();
     SourcePlace start = frontEnd.firstTokenPlace();
     checkGeneratedCode(model, complete, start, findings);
     checkRepeatedHeaderItems(model, findings);

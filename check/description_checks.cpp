@@ -58,16 +58,21 @@ void checkReachability(const StateModel& model, FindingList& findings) {
     while (!pending.empty()) {
         const State* state = pending.back();
         pending.pop_back();
+        // Events handled at a lower level; every transition of one level counts.
         std::unordered_set<const NameEntry*> handled;
-        for (const State* level = state; level != nullptr; level = level->superState)
+        for (const State* level = state; level != nullptr; level = level->superState) {
+            std::vector<const NameEntry*> levelEvents;
             for (const Transition* transition = level->transitions; transition;
                  transition = transition->next) {
-                if (!handled.insert(transition->event).second)
+                if (handled.count(transition->event) > 0)
                     continue;
+                levelEvents.push_back(transition->event);
                 const State* target = transition->target->state;
                 if (target != nullptr && isConcrete(target->kind) && reached.insert(target).second)
                     pending.push_back(target);
             }
+            handled.insert(levelEvents.begin(), levelEvents.end());
+        }
     }
     std::vector<const State*> unreached;
     forEachStateDepthFirst(model.topStates, [&](const State& state) {

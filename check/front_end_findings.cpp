@@ -160,9 +160,11 @@ SourcePlace FrontEndFindings::reportedPlace(const Diagnostic& diagnostic) const 
 void FrontEndFindings::reportSyntaxError(const Diagnostic& diagnostic) {
     SourcePlace place = reportedPlace(diagnostic);
     Finding& finding = findings_.error("syntax-error", place, expectedText(diagnostic));
-    if (place.line != diagnostic.place.line)
+    bool versionWord =
+        diagnostic.foundToken == VERSION_LINE && diagnostic.openConstruct != OpenConstruct::NONE;
+    if (place.line != diagnostic.place.line && !versionWord)
         finding.notes.push_back({diagnostic.place, "the token found stands here"});
-    if (diagnostic.foundToken == VERSION_LINE && diagnostic.openConstruct != OpenConstruct::NONE)
+    if (versionWord)
         finding.notes.push_back(
             {diagnostic.place, "a word that begins with Version, version or VERSION takes the rest "
                                "of its line as a version line, wherever it stands"});

@@ -89,6 +89,9 @@ class GeneratedCodeChecks {
     void checkActions();
     void checkStates();
     void checkStartingState(const SourcePlace& start);
+    // A member of the base state class or of a state class: the machine's name must not be one,
+    // since those classes name the machine's class in their members' parameters.
+    bool isStateClassMember(std::string_view name) const;
     // A keyword or a "." in a name that becomes a C++ name; true when it reported one.
     bool checkIdentifier(std::string_view name, const SourcePlace& place, const char* role);
 
@@ -180,6 +183,14 @@ void GeneratedCodeChecks::checkHeaders() {
                         "; add 'Header file.h'");
 }
 
+bool GeneratedCodeChecks::isStateClassMember(std::string_view name) const {
+    if (name == "StateName" || name == "SetState" || name == "instance" || name == "instance_")
+        return true;
+    if (model_.eventNames.find(name) != nullptr)
+        return true;
+    return name.substr(0, 6) == "Action" && model_.actionNames.find(name.substr(6)) != nullptr;
+}
+
 void GeneratedCodeChecks::checkMachineName(const SourcePlace& start) {
     if (fsm_.empty())
         return;
@@ -195,6 +206,11 @@ void GeneratedCodeChecks::checkMachineName(const SourcePlace& start) {
     std::string clash;
     if (isStddefType(fsm_) || fsm_ == "NULL" || fsm_ == "offsetof")
         clash = quoted(fsm_) + " is declared by <stddef.h>, which the generated header includes";
+    else if (fsm_ == "std")
+        clash = "'std' is the namespace of the C++ library";
+    else if (isStateClassMember(fsm_))
+        clash = "the generated state classes have a member " + quoted(fsm_) +
+                ", which hides the machine's class where they name it";
     else if (isMachineMember(fsm_))
         clash = "the generated machine class " + quoted(fsm_) + " has a member of that name";
     else if (isMachineMember(fsm_ + "State"))
@@ -221,6 +237,10 @@ void GeneratedCodeChecks::checkContextName() {
     std::string clash;
     if (isStddefType(context) || context == "NULL")
         clash = quoted(context) + " is declared by <stddef.h>, which the generated header includes";
+    else if (context == "std")
+        clash = "'std' is the namespace of the C++ library";
+    else if (context == "FSMError")
+        clash = "the context class declares FSMError, and a member cannot have its class's name";
     else if (context == fsm_)
         clash = "the generated machine class has that name and derives from the context";
     else if (context == fsm_ + "State")
@@ -307,6 +327,9 @@ void GeneratedCodeChecks::checkActions() {
         else if ("Action" + std::string(name) == fsm_ + "State")
             clash = "the base state class " + quoted(fsm_ + "State") +
                     " would get a member of its own name for it";
+        else if (name == fsm_ + "State")
+            clash = "the machine class derives from the context, whose member " + quoted(name) +
+                    " then hides the base state class that the machine class names";
         if (!clash.empty())
             findings_.error("name-collision", place,
                             "the action " + quoted(name) + " clashes with the generated code: " +
@@ -431,11 +454,10 @@ std::size_t scanEscape(std::string_view text, std::size_t at, const SourcePlace&
         unsigned value = 0;
         while (end < text.size() && end < next + 3 && isOctalDigit(text[end]))
             value = value * 8 + static_cast<unsigned>(text[end++] - '0');
-        if (value > 0xff) {
-            findings.error("bad-version-text", columnsOf(place, at, end),
-                           "the octal escape in the version text is out of range for a char");
-            return std::string_view::npos;
-        }
+        if (value > 0xff)
+            findings.add("version-escape", columnsOf(place, at, end),
+                         "the octal escape in the version text is out of range for a char; the "
+                         "compiler warns and keeps only its low byte");
         return end;
     }
     if (kind == 'x') {
@@ -454,11 +476,10 @@ std::size_t scanEscape(std::string_view text, std::size_t at, const SourcePlace&
                            "the generated string; write '\\\\x' for a backslash and an x");
             return std::string_view::npos;
         }
-        if (tooLarge) {
-            findings.error("bad-version-text", columnsOf(place, at, end),
-                           "the hex escape in the version text is out of range for a char");
-            return std::string_view::npos;
-        }
+        if (tooLarge)
+            findings.add("version-escape", columnsOf(place, at, end),
+                         "the hex escape in the version text is out of range for a char; the "
+                         "compiler warns and keeps only its low byte");
         return end;
     }
     if (kind == 'u' || kind == 'U') {
@@ -470,9 +491,7 @@ std::size_t scanEscape(std::string_view text, std::size_t at, const SourcePlace&
             unsigned d = digit <= '9' ? unsigned(digit - '0') : unsigned((digit | 0x20) - 'a' + 10);
             value = value * 16 + d;
         }
-        bool basic = value < 0xa0 && value != 0x24 && value != 0x40 && value != 0x60;
-        if (end != next + 1 + digits || basic || (value >= 0xd800 && value <= 0xdfff) ||
-            value > 0x10ffff) {
+        if (end != next + 1 + digits || (value >= 0xd800 && value <= 0xdfff) || value > 0x10ffff) {
             findings.error("bad-version-text", columnsOf(place, at, end),
                            "the universal character name in the version text is incomplete or "
                            "names no valid character, which breaks the generated string");
@@ -485,6 +504,22 @@ std::size_t scanEscape(std::string_view text, std::size_t at, const SourcePlace&
                      "' is no C++ escape sequence; the compiler warns and keeps the character "
                      "alone: write '\\\\' for a backslash");
     return next + 1;
+}
+
+// After a literal's closing quote: blanks and block comments, which may stand between two
+// literals that the compiler joins. Returns where the next token starts.
+std::size_t skipBetweenLiterals(std::string_view text, std::size_t at) {
+    for (;;) {
+        while (at < text.size() &&
+               (text[at] == ' ' || text[at] == '\t' || text[at] == '\f' || text[at] == '\v'))
+            ++at;
+        if (text.substr(at, 2) != "/*")
+            return at;
+        std::size_t end = text.find("*/", at + 2);
+        if (end == std::string_view::npos)
+            return at;
+        at = end + 2;
+    }
 }
 
 } // namespace
@@ -508,9 +543,7 @@ void checkVersionText(std::string_view text, const SourcePlace& place, FindingLi
             return;
         }
         if (c == '"') {
-            std::size_t next = at + 1;
-            while (next < text.size() && (text[next] == ' ' || text[next] == '\t'))
-                ++next;
+            std::size_t next = skipBetweenLiterals(text, at + 1);
             if (next < text.size() && text[next] == '"') {
                 at = next + 1; // "a" "b": two literals that the compiler joins
                 continue;

@@ -1,0 +1,380 @@
+// fsmcheck's verdict against the compiler's. Each case is a description with a hazard put in;
+// fsm2cpp runs on it in an empty directory, every file that its Header items name is created
+// there (unless fsm2cpp wrote it), the first of them holding a context class that declares each
+// action and FSMError, the others empty, and g++ -std=c++17 -fsyntax-only compiles the
+// implementation file. fsmcheck must report an error exactly when fsm2cpp or g++ fails.
+#include "language/parser.h"
+#include "model/declarations.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+// A machine with a super state, two sub states and a top state; every {KEY} can be replaced.
+const char* const machineTemplate = "{HEADER_ITEMS}"
+                                    "{\n"
+                                    "    ({P}) {\n"
+                                    "        {E1} {S1} {A1}\n"
+                                    "    }\n"
+                                    "    {S1} : {P} {\n"
+                                    "        {E2} {S2} {A2}\n"
+                                    "        {E3} {S3} { }\n"
+                                    "{IN_S1}"
+                                    "    }\n"
+                                    "    {S2} : {P} {E4} {S1} { {A1} {A3} }\n"
+                                    "    {S3} {\n"
+                                    "        {E5} {S1} {}\n"
+                                    "    }\n"
+                                    "{MORE_STATES}"
+                                    "}\n";
+
+const std::map<std::string, std::string> defaults = {
+    {"F", "Door"},
+    {"C", "DoorControl"},
+    {"H", "doorControl.h"},
+    {"I", "{S1}"},
+    {"V", "Version 1.0"},
+    {"P", "Powered"},
+    {"S1", "Closed"},
+    {"S2", "Opened"},
+    {"S3", "Locked"},
+    {"E1", "powerFail"},
+    {"E2", "open"},
+    {"E3", "lock"},
+    {"E4", "close"},
+    {"E5", "unlock"},
+    {"A1", "stopMotor"},
+    {"A2", "startMotor"},
+    {"A3", "ringBell"},
+    {"IN_S1", ""},
+    {"MORE_STATES", ""},
+    {"EXTRA_HEADER", ""},
+    {"HEADER_ITEMS", "FSMName {F}\nContext {C}\nHeader {H}\nInitial {I}\n{V}\n{EXTRA_HEADER}"},
+};
+
+struct HazardCase {
+    std::string kind;
+    std::map<std::string, std::string> values;
+    std::string text; // the description, once rendered
+};
+
+std::string render(std::map<std::string, std::string> values) {
+    for (const auto& [key, value] : defaults)
+        values.emplace(key, value);
+    std::string text = machineTemplate;
+    // Values may name other keys ({F}{S1}State); a few rounds resolve them.
+    for (int round = 0; round < 4; ++round)
+        for (const auto& [key, value] : values) {
+            std::string marker = "{" + key + "}";
+            for (std::size_t at = text.find(marker); at != std::string::npos;
+                 at = text.find(marker, at + value.size()))
+                text.replace(at, marker.size(), value);
+        }
+    return text;
+}
+
+// The header items and actions, from the front end, to set up the compiler's directory.
+class Ignore : public DiagnosticSink {
+  public:
+    void report(const Diagnostic&) override {}
+};
+
+struct Setting {
+    std::vector<std::string> headers; // in input order
+    std::vector<std::string> actions;
+    std::string context;
+};
+
+Setting settingOf(const std::string& text) {
+    Ignore ignore;
+    TextModeInput input(readText(text));
+    Scanner scanner(input, ignore);
+    StateModel model;
+    ModelBuilder builder(model, ignore);
+    Parser parser(scanner, builder, ignore);
+    parser.parseDescription();
+    Setting setting;
+    setting.context = model.contextName;
+    for (const HeaderItem& item : model.headerItems)
+        if (item.kind == HeaderItem::HEADER)
+            setting.headers.push_back(item.text);
+    for (const NameEntry* action = model.actionNames.first(); action; action = action->next)
+        setting.actions.emplace_back(action->name());
+    return setting;
+}
+
+struct Verdicts {
+    bool compilerFails = false;
+    bool checkerFails = false;
+    std::string compilerOutput;
+    std::string checkerOutput;
+};
+
+Verdicts judge(const HazardCase& hazard) {
+    Verdicts verdicts;
+    RunOptions checking;
+    checking.arguments = {"--color=never", "-"};
+    RunResult checked = runProgram(FSMCHECK_BINARY, hazard.text, checking);
+    verdicts.checkerFails = checked.exitStatus != 0;
+    verdicts.checkerOutput = checked.standardOutput + checked.standardError;
+    if (checked.exitStatus != 0 && checked.exitStatus != 1)
+        verdicts.checkerOutput +=
+            "\n(fsmcheck exit status " + std::to_string(checked.exitStatus) + ")";
+
+    TemporaryDirectory directory;
+    RunOptions options;
+    options.directory = directory.path();
+    RunResult generated = runProgram(fsm2cppPath(), hazard.text, options);
+    if (generated.exitStatus != 0) {
+        verdicts.compilerFails = true;
+        verdicts.compilerOutput = "fsm2cpp: " + generated.standardOutput + generated.standardError;
+        return verdicts;
+    }
+    std::string implementation;
+    for (const auto& [name, contents] : generated.files)
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".cpp") == 0)
+            implementation = name;
+    Setting setting = settingOf(hazard.text);
+    bool contextWritten = false;
+    for (const std::string& header : setting.headers) {
+        if (generated.files.count(header) > 0)
+            continue;
+        std::string contents;
+        if (!contextWritten) {
+            contents = "class " + setting.context + " {\npublic:\n";
+            for (const std::string& action : setting.actions)
+                contents += "    void " + action + "();\n";
+            contents += "    void FSMError(const char*, const char*);\n};\n";
+            contextWritten = true;
+        }
+        std::ofstream(directory.path() + "/" + header) << contents;
+    }
+    RunOptions compile;
+    compile.directory = directory.path();
+    compile.arguments = {"-std=c++17", "-fsyntax-only", implementation};
+    RunResult compiled = runProgram(GXX_BINARY, "", compile);
+    verdicts.compilerFails = compiled.exitStatus != 0;
+    verdicts.compilerOutput = compiled.standardError;
+    return verdicts;
+}
+
+// Picks from a list with a fixed generator, the same on every standard library.
+class Picker {
+  public:
+    explicit Picker(std::uint32_t seed) : engine_(seed) {}
+    template <typename T> const T& pick(const std::vector<T>& from) {
+        return from[engine_() % from.size()];
+    }
+    std::uint32_t below(std::uint32_t bound) { return engine_() % bound; }
+
+  private:
+    std::mt19937 engine_;
+};
+
+const std::vector<std::string> nameRoles = {"F",  "C",  "E1", "E2", "E4",
+                                            "A1", "A2", "S1", "S3", "P"};
+
+// Names that could land badly in the generated code, some of them composed from the others.
+const std::vector<std::string> trickyNames = {
+    "int",          "class",     "delete",     "and",         "not",          "xor_eq",
+    "this",         "operator",  "template",   "register",    "export",       "asm",
+    "final",        "override",  "typeof",     "concept",     "requires",     "main",
+    "std",          "size_t",    "ptrdiff_t",  "max_align_t", "nullptr_t",    "NULL",
+    "offsetof",     "StateName", "SetState",   "GetState",    "instance",     "instance_",
+    "itsState",     "FSMError",  "{F}",        "{F}State",    "{F}{S1}State", "{F}{P}State",
+    "{F}{S3}State", "{C}",       "Action{A1}", "Action{A3}",  "{A2}",         "{E5}",
+    "{S2}",         "a.b",       "door.h",     "a__b",        "_versID",      "Set",
+    "Get",          "its",
+};
+
+std::vector<HazardCase> hazardCases() {
+    std::vector<HazardCase> cases;
+    auto add = [&](const std::string& kind, std::map<std::string, std::string> values) {
+        cases.push_back({kind, std::move(values), ""});
+    };
+
+    add("accepted as it is", {});
+    add("accepted as it is", {{"I", "{S3}"}, {"V", ""}});
+
+    // What fsm2cpp rejects.
+    add("fsm2cpp rejects", {{"IN_S1", "        {E1} }\n"}});
+    add("fsm2cpp rejects", {{"S3", "Context"}});
+    add("fsm2cpp rejects", {{"MORE_STATES", "extra\n"}});
+    add("fsm2cpp rejects", {{"HEADER_ITEMS", "FSMName {F}\nContext {C}\nHeader {H}\n{\n"}});
+    add("fsm2cpp rejects", {{"MORE_STATES", "    {S3} : {P} *\n"}});
+    add("fsm2cpp rejects", {{"MORE_STATES", "    ({S3}) *\n"}});
+    add("fsm2cpp rejects", {{"MORE_STATES", "    X : Later *\n    (Later) *\n"}});
+    add("fsm2cpp rejects", {{"MORE_STATES", "    {S3} {E1} {P} {A1}\n"}});
+    add("fsm2cpp rejects", {{"I", "Nowhere"}});
+    add("fsm2cpp rejects", {{"IN_S1", "        go Nowhere {}\n"}});
+    add("fsm2cpp rejects", {{"MORE_STATES", "// " + std::string(16400, 'x') + "\n"}});
+    add("fsm2cpp rejects", {{"IN_S1", "        Version 2 {S1} {}\n"}});
+    add("fsm2cpp rejects", {{"MORE_STATES", "}\n"}});
+
+    // Items the generated code needs.
+    add("missing item", {{"HEADER_ITEMS", "Context {C}\nHeader {H}\n"}});
+    add("missing item", {{"HEADER_ITEMS", "FSMName {F}\nHeader {H}\n"}});
+    add("missing item", {{"HEADER_ITEMS", "FSMName {F}\nContext {C}\n"}});
+    add("missing item", {{"H", "door.h"}});
+    add("missing item", {{"H", "door.cpp"}});
+    add("missing item", {{"EXTRA_HEADER", "Header door.h\n"}});
+    add("missing item", {{"EXTRA_HEADER", "Header door.cpp\n"}});
+    add("missing item", {{"EXTRA_HEADER", "Header other.h\n"}});
+    add("missing item", {{"H", "door.h"}, {"EXTRA_HEADER", "Header real.h\n"}});
+    add("missing item", {{"F", "Gate"}, {"H", "door.h"}});
+    add("missing item", {{"H", std::string(256, 'h')}});
+    add("missing item", {{"H", std::string(255, 'h')}});
+
+    // Two transitions of one state on one event, also across a reopened block.
+    add("duplicate transition", {{"IN_S1", "        {E2} {S3} {}\n"}});
+    add("duplicate transition", {{"MORE_STATES", "    {S1} {E3} {S2} {}\n"}});
+    add("duplicate transition", {{"MORE_STATES", "    {S1} : {P} {E1} {S2} {}\n"}});
+    add("duplicate transition", {{"MORE_STATES", "    {S3} {E2} {S3} {}\n"}});
+
+    // A next state or Initial naming a super state.
+    add("super state as target", {{"I", "{P}"}});
+    add("super state as target",
+        {{"IN_S1", "        go Later {}\n"}, {"MORE_STATES", "    (Later) *\n"}});
+    add("super state as target", {{"I", "Later"}, {"MORE_STATES", "    (Later) : {P} *\n"}});
+    add("super state as target", {{"MORE_STATES", "    (Later) : {P} *\n    Sub : Later *\n"}});
+
+    // No concrete state to start in.
+    add("no starting state", {{"HEADER_ITEMS", "FSMName {F}\nContext {C}\nHeader {H}\n"},
+                              {"MORE_STATES", ""},
+                              {"S1", "X1"}});
+    {
+        HazardCase empty{"no starting state", {}, "FSMName Door\nContext C\nHeader c.h\n{\n}\n"};
+        cases.push_back(empty);
+        cases.push_back(
+            {"no starting state", {}, "FSMName Door\nContext C\nHeader c.h\n{\n (A) *\n}\n"});
+        cases.push_back({"no starting state",
+                         {},
+                         "FSMName Door\nContext C\nHeader c.h\n{\n (A) *\n B : A *\n}\n"});
+    }
+
+    // The version text between the quotes of the generated string.
+    for (const char* text : {"1.0\\",
+                             "1.0\\\\",
+                             "\\x",
+                             "\\xg",
+                             "\\x41",
+                             "\\x100",
+                             "\\777",
+                             "\\8",
+                             "\\q",
+                             "a\"b",
+                             "a\" \"b",
+                             "a\"\"b",
+                             "a\"x",
+                             "\\u12",
+                             "\\u0041",
+                             "\\u00e9",
+                             "\\U0001F600",
+                             "\\ud800",
+                             "1.0\r2",
+                             "tab\there",
+                             "\\\"quoted\\\"",
+                             "\\?",
+                             "\\0",
+                             "a\" /* c */ \"b",
+                             "\xc3\xa9t\xc3\xa9",
+                             "\x01 control"})
+        add("version text", {{"V", std::string("Version ") + text}});
+
+    // The machine's file name at the limit.
+    for (std::size_t length : {250, 251, 252, 300})
+        add("file name length", {{"F", "D" + std::string(length - 1, 'o')}});
+
+    // Every tricky name in every role.
+    for (const std::string& role : nameRoles)
+        for (const std::string& name : trickyNames)
+            if (name.find("{" + role + "}") == std::string::npos)
+                add(role == "F" || role == "C" ? "name in " + role
+                    : role[0] == 'E'           ? "name of an event"
+                    : role[0] == 'A'           ? "name of an action"
+                                               : "name of a state",
+                    {{role, name}});
+
+    // Warnings only: each must leave the verdict as it is.
+    add("warning", {{"IN_S1", "        ; - \n"}});
+    add("warning", {{"IN_S1", "        /* {E1} {S1} {A1}\n"}});
+    add("warning", {{"EXTRA_HEADER", "FSMName {F}\nContext {C}\n"}});
+    add("warning", {{"MORE_STATES", "    Lonely *\n"}});
+    add("warning", {{"A3", "{E5}"}});
+    add("warning", {{"E5", "un__lock"}});
+    add("warning", {{"EXTRA_HEADER", "// fsmcheck: disable=stray-characters\n"}});
+
+    // Up to three tricky names at once, drawn from a fixed seed.
+    Picker picker(20261220);
+    for (int i = 0; i < 300; ++i) {
+        std::map<std::string, std::string> values;
+        for (int k = 0; k < 3; ++k) {
+            const std::string& role = picker.pick(nameRoles);
+            const std::string& name = picker.pick(trickyNames);
+            if (name.find("{" + role + "}") == std::string::npos && values.count(role) == 0)
+                values[role] = name;
+        }
+        add("several names at once", values);
+    }
+
+    for (HazardCase& hazard : cases)
+        if (hazard.text.empty())
+            hazard.text = render(hazard.values);
+    return cases;
+}
+
+TEST(Hazards, FsmcheckReportsAnErrorExactlyWhenFsm2cppOrTheCompilerFails) {
+    std::vector<HazardCase> cases = hazardCases();
+    std::vector<Verdicts> verdicts(cases.size());
+    std::atomic<std::size_t> next{0};
+    unsigned workers = std::max(2u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (unsigned w = 0; w < workers; ++w)
+        threads.emplace_back([&] {
+            for (std::size_t i = next++; i < cases.size(); i = next++)
+                verdicts[i] = judge(cases[i]);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    struct Counts {
+        int cases = 0, failing = 0, agreeing = 0;
+    };
+    std::map<std::string, Counts> byKind;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Verdicts& v = verdicts[i];
+        Counts& counts = byKind[cases[i].kind];
+        ++counts.cases;
+        counts.failing += v.compilerFails;
+        // The machine without hazards, and with warnings only, must compile: else every
+        // verdict would agree for a reason of its own.
+        if (cases[i].kind == "accepted as it is" || cases[i].kind == "warning") {
+            EXPECT_FALSE(v.compilerFails) << cases[i].text << v.compilerOutput;
+        }
+        if (v.compilerFails == v.checkerFails) {
+            ++counts.agreeing;
+            continue;
+        }
+        ADD_FAILURE() << "case " << i << " (" << cases[i].kind << "): the compiler "
+                      << (v.compilerFails ? "fails" : "succeeds") << ", fsmcheck "
+                      << (v.checkerFails ? "reports an error" : "reports none") << "\n"
+                      << cases[i].text << "--- compiler:\n"
+                      << v.compilerOutput.substr(0, 1500) << "--- fsmcheck:\n"
+                      << v.checkerOutput.substr(0, 1500);
+    }
+    for (const auto& [kind, counts] : byKind)
+        std::printf("%-24s %3d cases, %3d of them failing to build, %3d agreeing\n", kind.c_str(),
+                    counts.cases, counts.failing, counts.agreeing);
+}
+
+} // namespace

@@ -1,0 +1,247 @@
+// fsmcheck as a user runs it: standard input or files in; standard output, standard error and
+// the exit status compared exactly.
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+RunResult check(const std::string& input, std::vector<std::string> arguments = {},
+                RunOptions options = {}) {
+    arguments.insert(arguments.begin(), "--color=never");
+    options.arguments = std::move(arguments);
+    return runProgram(FSMCHECK_BINARY, input, options);
+}
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+const std::string header = "FSMName Door\nContext DoorControl\nHeader doorControl.h\n";
+
+} // namespace
+
+// The README's transcript: two errors and a warning, each with its source line and caret.
+TEST(Program, ShowsEachMistakeWithItsLineAndCaret) {
+    RunOptions options;
+    options.directory = CHECK_DATA_DIRECTORY;
+    RunResult result = check("", {"three_mistakes.fsm"}, options);
+    EXPECT_EQ(result.standardOutput, readFile(CHECK_DATA_DIRECTORY "/three_mistakes.out"));
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(result.exitStatus, 1);
+}
+
+TEST(Program, AcceptsTheExamplesSilently) {
+    for (const char* example : {"door/door.fsm", "lamp/lamp.fsm", "player/player.fsm"}) {
+        RunResult result = check("", {SOURCE_DIRECTORY "/examples/" + std::string(example)});
+        EXPECT_EQ(result.standardOutput, "") << example;
+        EXPECT_EQ(result.exitStatus, 0) << example;
+    }
+}
+
+// Each input's first diagnostic line, exactly: the texts say what stood where and what to do.
+TEST(Program, ExplainsWhatFsm2cppRejects) {
+    struct Case {
+        std::string input;
+        std::string expected;
+    } cases[] = {
+        {"FSMName Door\nContext DoorControl\n{\n  Initial x\n}\n",
+         "<stdin>:4:3: error: expected a state name, '(' or '}' to close the state list opened on "
+         "line 3, found 'Initial', a keyword of the header [syntax-error]"},
+        {"", "<stdin>:1:1: error: expected a header item (FSMName, Context, Initial, Header or a "
+             "version line) or '{' to open the state list, found the end of the input "
+             "[syntax-error]"},
+        {header + "{\n A {\n  go A\n", "<stdin>:7:1: error: expected an action name or '{', found "
+                                       "the end of the input; the transition list opened on line "
+                                       "5 is still open [syntax-error]"},
+        {header + "{\n A go A {}\n}\nextra\n",
+         "<stdin>:7:1: error: expected the end of the input after the closing '}', found 'extra' "
+         "[syntax-error]"},
+        {header + "{\n (S) *\n A : S go S {}\n}\n",
+         "<stdin>:6:11: error: the next state 'S' is a super state, which has no instance to "
+         "switch to; name one of its concrete sub states [super-state-as-state]"},
+        // The check of a head waits for the next token: fsm2cpp names the line of the "{".
+        {header + "{\n (S) *\n S\n {\n }\n}\n",
+         "<stdin>:7:2: error: 'S' is a super state; a head without parentheses cannot reopen it "
+         "as a concrete state: write (S) or choose another name [super-state-as-state]"},
+        {header + "{\n A *\n (A) *\n}\n",
+         "<stdin>:6:3: error: 'A' is a concrete state; it cannot be reopened as a super state: "
+         "drop the parentheses or choose another name [state-as-super-state]"},
+        {header + "{\n A : Later *\n (Later) *\n}\n",
+         "<stdin>:5:6: error: the super state 'Later' is not declared before this head; declare "
+         "(Later) earlier in the state list [undefined-super-state]"},
+        {header + "{\n A go Nowhere {}\n}\n",
+         "<stdin>:5:7: error: 'Nowhere' is used as a state but never declared; add a block for "
+         "'Nowhere' to the state list, or correct the name [undeclared-state]"},
+        {header + "// " + std::string(16400, 'x') + "\n{\n}\n",
+         "<stdin>:4:1: error: this token, with the rest of its line that the scanner examines, is "
+         "longer than fsm2cpp's 16,382-byte window; shorten the name, comment or version line, or "
+         "break the line [scanner-limit]"},
+    };
+    for (const Case& c : cases) {
+        RunResult result = check(c.input);
+        EXPECT_EQ(firstLine(result.standardOutput), c.expected) << c.input.substr(0, 200);
+        EXPECT_EQ(result.exitStatus, 1) << c.input.substr(0, 200);
+    }
+}
+
+TEST(Program, ReportsEveryUndeclaredStateAtItsFirstMention) {
+    RunResult result = check(header + "Initial Start\n{\n A go B {}\n A go2 C {}\n D go B {}\n}\n");
+    std::string lines;
+    for (std::size_t at = 0; (at = result.standardOutput.find("<stdin>:", at)) != std::string::npos;
+         ++at)
+        lines +=
+            result.standardOutput.substr(at, result.standardOutput.find(": error", at) - at) + "\n";
+    EXPECT_EQ(lines, "<stdin>:4:9\n<stdin>:6:7\n<stdin>:7:8\n");
+}
+
+TEST(Program, AddsANoteWhereAVersionWordTakesTheRestOfItsLine) {
+    RunResult result = check(header + "{\n A {\n  go A {}\n  Version 2 here\n }\n}\n");
+    EXPECT_EQ(result.standardOutput,
+              "<stdin>:8:2: error: expected an event name, '*' or '}' to close the transition list "
+              "opened on line 5, found the version line 'Version 2 here' [syntax-error]\n"
+              "    8 |  }\n"
+              "      |  ^\n"
+              "<stdin>:7:3: note: a word that begins with Version, version or VERSION takes the "
+              "rest of its line as a version line, wherever it stands\n"
+              "    7 |   Version 2 here\n"
+              "      |   ^~~~~~~~~~~~~~\n");
+}
+
+// Warnings leave the status at 0; --werror, --disable and the comment directives change that.
+TEST(Program, WarningsAndTheWaysToSilenceThem) {
+    std::string strays = header + "{\n A go A {} ;\n B *\n}\n";
+    RunResult plain = check(strays);
+    EXPECT_EQ(plain.standardOutput,
+              "<stdin>:5:12: warning: ';' is not part of the language; fsm2cpp copies it to "
+              "standard output: remove it [stray-characters]\n"
+              "    5 |  A go A {} ;\n"
+              "      |            ^\n"
+              "<stdin>:6:2: warning: no event leads from the starting state 'A' to the state 'B'; "
+              "add a transition to it, or remove it if it is not needed [unreachable-state]\n"
+              "    6 |  B *\n"
+              "      |  ^\n"
+              "<stdin>:5:2: note: the machine starts in 'A'\n"
+              "    5 |  A go A {} ;\n"
+              "      |  ^\n");
+    EXPECT_EQ(plain.exitStatus, 0);
+
+    RunResult strict = check(strays, {"--werror"});
+    EXPECT_EQ(firstLine(strict.standardOutput),
+              "<stdin>:5:12: error: ';' is not part of the language; fsm2cpp copies it to standard "
+              "output: remove it [stray-characters]");
+    EXPECT_EQ(strict.exitStatus, 1);
+
+    RunResult disabled = check(strays, {"--disable=stray-characters,unreachable-state"});
+    EXPECT_EQ(disabled.standardOutput, "");
+    EXPECT_EQ(disabled.exitStatus, 0);
+
+    std::string nextLine = header + "{\n // fsmcheck: disable=stray-characters\n A go A {} ;\n"
+                                    " B go A {} ;\n}\n";
+    EXPECT_EQ(firstLine(check(nextLine, {"--disable=unreachable-state"}).standardOutput),
+              "<stdin>:7:12: warning: ';' is not part of the language; fsm2cpp copies it to "
+              "standard output: remove it [stray-characters]");
+
+    std::string wholeFile = "// fsmcheck: disable=stray-characters,unreachable-state\n" + strays;
+    EXPECT_EQ(check(wholeFile).standardOutput, "");
+
+    RunResult unknown =
+        check("// fsmcheck: disable=syntax-error\n" + header + "{\n A go A {}\n}\n");
+    EXPECT_EQ(firstLine(unknown.standardOutput),
+              "<stdin>:1:14: warning: 'syntax-error' is not the code of a warning; only warnings "
+              "can be disabled [unknown-directive]");
+}
+
+TEST(Program, FilesInTheOrderGivenAndStandardInput) {
+    TemporaryDirectory directory;
+    writeFile(directory.path() + "/a.fsm", header + "{\n A go A {} ;\n}\n");
+    writeFile(directory.path() + "/b.fsm", header + "{\n B go B {} ?\n}\n");
+    RunOptions options;
+    options.directory = directory.path();
+    RunResult result = check(header + "{\n C go C {} !\n}\n", {"b.fsm", "-", "a.fsm"}, options);
+    const std::string& out = result.standardOutput;
+    EXPECT_EQ(out.find("b.fsm:5:12: warning"), 0u) << out;
+    EXPECT_LT(out.find("b.fsm:5:12: warning"), out.find("<stdin>:5:12: warning")) << out;
+    EXPECT_LT(out.find("<stdin>:5:12: warning"), out.find("a.fsm:5:12: warning")) << out;
+    EXPECT_NE(out.find("a.fsm:5:12: warning"), std::string::npos) << out;
+    EXPECT_EQ(result.exitStatus, 0);
+}
+
+TEST(Program, StatusTwoForFilesItCannotReadAndUsageErrors) {
+    TemporaryDirectory directory;
+    writeFile(directory.path() + "/bad.fsm", "");
+    RunOptions options;
+    options.directory = directory.path();
+    RunResult result = check("", {"missing.fsm", ".", "bad.fsm"}, options);
+    EXPECT_EQ(result.standardError, "fsmcheck: missing.fsm: No such file or directory\n"
+                                    "fsmcheck: .: Is a directory\n");
+    // The readable file is still checked.
+    EXPECT_EQ(firstLine(result.standardOutput).substr(0, 20), "bad.fsm:1:1: error: ");
+    EXPECT_EQ(result.exitStatus, 2);
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    } usage[] = {
+        {{"--bogus"}, "fsmcheck: unrecognized option '--bogus'\n"},
+        {{"--disable=syntax-error"},
+         "fsmcheck: 'syntax-error' is an error; only warnings can be disabled\n"},
+        {{"--disable=no-such-code"}, "fsmcheck: unknown code 'no-such-code' in --disable\n"},
+        {{"--color=sometimes"}, "fsmcheck: --color takes auto, always or never, not 'sometimes'\n"},
+    };
+    for (const Case& c : usage) {
+        RunResult failed = check("", c.arguments);
+        EXPECT_EQ(failed.standardError, c.error + "Try 'fsmcheck --help' for more information.\n");
+        EXPECT_EQ(failed.standardOutput, "");
+        EXPECT_EQ(failed.exitStatus, 2);
+    }
+}
+
+TEST(Program, StatusTwoWhenItsOwnOutputCannotBeWritten) {
+    RunOptions options;
+    options.standardOutputPath = "/dev/full";
+    RunResult result = check(header + "{\n A go A {} ;\n}\n", {}, options);
+    EXPECT_EQ(result.standardError, "fsmcheck: standard output: No space left on device\n");
+    EXPECT_EQ(result.exitStatus, 2);
+}
+
+TEST(Program, HelpAndVersion) {
+    RunResult help = check("", {"--help"});
+    EXPECT_EQ(firstLine(help.standardOutput), "Usage: fsmcheck [OPTION]... [FILE]...");
+    EXPECT_EQ(help.exitStatus, 0);
+    RunResult version = check("", {"--version"});
+    EXPECT_EQ(version.standardOutput, "fsmcheck (fsm2cpp) " FSM2CPP_VERSION "\n");
+    EXPECT_EQ(version.exitStatus, 0);
+}
+
+TEST(Program, JsonHoldsEveryFieldOfEachDiagnostic) {
+    RunResult result =
+        check(header + "{\n A { go A {}\n go B {} }\n B go A {} ;\n}\n", {"--format=json"});
+    nlohmann::json all = nlohmann::json::parse(result.standardOutput);
+    ASSERT_EQ(all.size(), 2u) << result.standardOutput;
+    EXPECT_EQ(all[0], nlohmann::json::parse(R"({
+        "file": "<stdin>", "line": 6, "column": 2, "end_column": 3, "severity": "error",
+        "code": "duplicate-transition",
+        "message": "the state 'A' has a transition on 'go' already; the generated class would declare its member twice: keep one",
+        "notes": [{"line": 5, "column": 6, "end_column": 7,
+                   "message": "the earlier transition on 'go' is here"}]})"));
+    EXPECT_EQ(all[1]["code"], "stray-characters");
+    EXPECT_EQ(all[1]["severity"], "warning");
+    EXPECT_EQ(result.exitStatus, 1);
+}
+
+TEST(Program, ColoursAsGccDoes) {
+    RunResult result = runProgram(FSMCHECK_BINARY, header + "{\n A go A {} ;\n}\n",
+                                  RunOptions{{"--color=always"}, "", false, false, "", false, -1});
+    EXPECT_EQ(firstLine(result.standardOutput),
+              "\33[01m\33[K<stdin>:5:12:\33[m\33[K \33[01;35m\33[Kwarning:\33[m\33[K ';' is not "
+              "part of the language; fsm2cpp copies it to standard output: remove it "
+              "[\33[01;35m\33[Kstray-characters\33[m\33[K]");
+    // auto: standard output is a pipe here, so no colour.
+    RunOptions automatic;
+    automatic.arguments = {"--color=auto"};
+    EXPECT_EQ(runProgram(FSMCHECK_BINARY, header + "{\n A go A {} ;\n}\n", automatic)
+                  .standardOutput.find('\33'),
+              std::string::npos);
+}
