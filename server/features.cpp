@@ -28,7 +28,10 @@ constexpr int deepestOutlineLevel = 64;
 
 Json locationOf(const std::string& uri, const LineTable& lines, std::size_t begin,
                 std::size_t end) {
-    return {{"uri", uri}, {"range", toJson(lines.rangeOf(begin, end))}};
+    Json location = Json::object();
+    location["uri"] = uri;
+    location["range"] = toJson(lines.rangeOf(begin, end));
+    return location;
 }
 
 // The name token at the position, when the position lies in the text.
@@ -87,7 +90,7 @@ std::string describeTransition(const Transition& transition) {
     return text;
 }
 
-std::string stateHover(const DocumentIndex& index, const std::string& name) {
+std::string stateHover(const DocumentIndex& index, std::string_view name) {
     const State* state = index.model().findState(name);
     if (state == nullptr)
         return "state " + codeSpan(name) + ", never declared in a head";
@@ -115,7 +118,7 @@ std::string stateHover(const DocumentIndex& index, const std::string& name) {
     return text;
 }
 
-std::string eventHover(const DocumentIndex& index, const std::string& name) {
+std::string eventHover(const DocumentIndex& index, std::string_view name) {
     std::vector<const State*> handlers;
     forEachStateDepthFirst(index.model().topStates, [&](const State& state) {
         for (const Transition* at = state.transitions; at != nullptr; at = at->next)
@@ -127,7 +130,7 @@ std::string eventHover(const DocumentIndex& index, const std::string& name) {
     std::sort(handlers.begin(), handlers.end(), [&](const State* a, const State* b) {
         return index.beginOf(*a) < index.beginOf(*b);
     });
-    std::string text = "**" + name + "**: event";
+    std::string text = "**" + std::string(name) + "**: event";
     if (handlers.empty())
         return text + ", handled by no state";
     text += ", handled by ";
@@ -196,12 +199,12 @@ Json stateSymbol(const DocumentIndex& index, const LineTable& lines, const State
     for (char& c : detail)
         if (c == '`')
             c = '\'';
-    Json symbol = {
-        {"name", std::string(state.name->name())},
-        {"detail", detail},
-        {"kind", isAbstract(state.kind) ? INTERFACE : CLASS},
-        {"range", toJson(lines.rangeOf(index.blockBeginOf(state), index.blockEndOf(state)))},
-        {"selectionRange", toJson(lines.rangeOf(index.beginOf(state), index.endOf(state)))}};
+    Json symbol = Json::object();
+    symbol["name"] = state.name->name();
+    symbol["detail"] = std::move(detail);
+    symbol["kind"] = isAbstract(state.kind) ? INTERFACE : CLASS;
+    symbol["range"] = toJson(lines.rangeOf(index.blockBeginOf(state), index.blockEndOf(state)));
+    symbol["selectionRange"] = toJson(lines.rangeOf(index.beginOf(state), index.endOf(state)));
     if (state.subStates != nullptr && level < deepestOutlineLevel)
         symbol["children"] = stateSymbols(index, lines, state.subStates, level + 1);
     return symbol;
@@ -209,8 +212,12 @@ Json stateSymbol(const DocumentIndex& index, const LineTable& lines, const State
 
 Json completionItems(const std::vector<std::string>& labels, int kind) {
     Json items = Json::array();
-    for (const std::string& label : labels)
-        items.push_back({{"label", label}, {"kind", kind}});
+    for (const std::string& label : labels) {
+        Json item = Json::object();
+        item["label"] = label;
+        item["kind"] = kind;
+        items.push_back(std::move(item));
+    }
     return items;
 }
 
@@ -232,12 +239,20 @@ std::vector<std::string> stateNames(const DocumentIndex& index, bool abstractOnl
 
 } // namespace
 
+// Built member by member: an initializer list copies every nested value, which costs more
+// than the rest of a large answer together.
 Json toJson(const ProtocolPosition& position) {
-    return {{"line", position.line}, {"character", position.character}};
+    Json json = Json::object();
+    json["line"] = position.line;
+    json["character"] = position.character;
+    return json;
 }
 
 Json toJson(const ProtocolRange& range) {
-    return {{"start", toJson(range.start)}, {"end", toJson(range.end)}};
+    Json json = Json::object();
+    json["start"] = toJson(range.start);
+    json["end"] = toJson(range.end);
+    return json;
 }
 
 Json diagnosticsOf(const Document& document, const std::string& uri) {
@@ -245,18 +260,22 @@ Json diagnosticsOf(const Document& document, const std::string& uri) {
     const LineTable& lines = document.lines();
     Json diagnostics = Json::array();
     for (const Finding& finding : result.findings) {
-        Json diagnostic = {
-            {"range", toJson(lines.rangeOf(finding.place))},
-            {"severity", finding.severity == Severity::ERROR ? ERROR_SEVERITY : WARNING_SEVERITY},
-            {"code", finding.code},
-            {"source", "fsmcheck"},
-            {"message", finding.message}};
+        Json diagnostic = Json::object();
+        diagnostic["range"] = toJson(lines.rangeOf(finding.place));
+        diagnostic["severity"] =
+            finding.severity == Severity::ERROR ? ERROR_SEVERITY : WARNING_SEVERITY;
+        diagnostic["code"] = finding.code;
+        diagnostic["source"] = "fsmcheck";
+        diagnostic["message"] = finding.message;
         if (!finding.notes.empty()) {
             Json related = Json::array();
-            for (const FindingNote& note : finding.notes)
-                related.push_back(
-                    {{"location", {{"uri", uri}, {"range", toJson(lines.rangeOf(note.place))}}},
-                     {"message", note.message}});
+            for (const FindingNote& note : finding.notes) {
+                Json information = Json::object();
+                information["location"] =
+                    locationOf(uri, lines, lines.beginOf(note.place), lines.endOf(note.place));
+                information["message"] = note.message;
+                related.push_back(std::move(information));
+            }
             diagnostic["relatedInformation"] = std::move(related);
         }
         diagnostics.push_back(std::move(diagnostic));
@@ -308,7 +327,7 @@ Json prepareRename(Document& document, const ProtocolPosition& position) {
     if (token == nullptr || !isRenameable(nameKindOf(token->role)))
         return nullptr;
     return {{"range", toJson(document.lines().rangeOf(token->begin, token->end))},
-            {"placeholder", token->text}};
+            {"placeholder", std::string(token->text)}};
 }
 
 RenameResult rename(Document& document, const std::string& uri, const ProtocolPosition& position,
@@ -334,10 +353,14 @@ RenameResult rename(Document& document, const std::string& uri, const ProtocolPo
         return result;
     }
     Json edits = Json::array();
-    for (const IndexedToken* mention : index.mentionsOf(kind, token->text))
-        edits.push_back({{"range", toJson(document.lines().rangeOf(mention->begin, mention->end))},
-                         {"newText", newName}});
-    result.edit = {{"changes", {{uri, std::move(edits)}}}};
+    for (const IndexedToken* mention : index.mentionsOf(kind, token->text)) {
+        Json edit = Json::object();
+        edit["range"] = toJson(document.lines().rangeOf(mention->begin, mention->end));
+        edit["newText"] = newName;
+        edits.push_back(std::move(edit));
+    }
+    result.edit = Json::object();
+    result.edit["changes"][uri] = std::move(edits);
     return result;
 }
 

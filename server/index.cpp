@@ -22,16 +22,6 @@ NameKind nameKindOf(TokenRole role) {
     }
 }
 
-namespace {
-
-std::string mentionKey(NameKind kind, std::string_view name) {
-    std::string key(1, char('0' + int(kind)));
-    key.append(name);
-    return key;
-}
-
-} // namespace
-
 // Keeps every token the parser takes and notes where a syntax error stopped it; the naming
 // rules' diagnostics are fsmcheck's to report, not the index's.
 class TokenRecorder : public TokenObserver, public DiagnosticSink {
@@ -43,10 +33,14 @@ class TokenRecorder : public TokenObserver, public DiagnosticSink {
         IndexedToken token;
         token.code = code;
         token.role = role;
-        if (code == WORD)
-            token.text = text;
         token.begin = index_.lines_.beginOf(place);
         token.end = index_.lines_.endOf(place);
+        // A name's bytes stand in the text as the scanner took them: no line end inside.
+        if (code == WORD) {
+            token.text = index_.text_.substr(token.begin, token.end - token.begin);
+            if (token.text != text) // not where its place says, should the two ever differ
+                token.text = {};
+        }
         index_.tokens_.push_back(std::move(token));
     }
 
@@ -72,7 +66,7 @@ class TokenRecorder : public TokenObserver, public DiagnosticSink {
 };
 
 DocumentIndex::DocumentIndex(std::string_view text, const LineTable& lines)
-    : model_(std::make_unique<StateModel>()), lines_(lines) {
+    : model_(std::make_unique<StateModel>()), lines_(lines), text_(text) {
     TokenRecorder recorder(*this);
     TextModeInput input(readText(text));
     Scanner scanner(input, recorder);
@@ -88,9 +82,6 @@ DocumentIndex::DocumentIndex(std::string_view text, const LineTable& lines)
         const IndexedToken& token = tokens_[i];
         if (token.code == '{' && headerEnd_ == text.size())
             headerEnd_ = token.begin;
-        NameKind kind = nameKindOf(token.role);
-        if (kind != NameKind::NONE)
-            mentionsByKey_[mentionKey(kind, token.text)].push_back(i);
         if (token.role == TokenRole::STATE_HEAD)
             headStarts.push_back(i > 0 && tokens_[i - 1].code == '(' ? i - 1 : i);
     }
@@ -133,11 +124,9 @@ const IndexedToken* DocumentIndex::tokenBefore(std::size_t offset) const {
 std::vector<const IndexedToken*> DocumentIndex::mentionsOf(NameKind kind,
                                                            std::string_view name) const {
     std::vector<const IndexedToken*> mentions;
-    auto found = mentionsByKey_.find(mentionKey(kind, name));
-    if (found == mentionsByKey_.end())
-        return mentions;
-    for (std::size_t i : found->second)
-        mentions.push_back(&tokens_[i]);
+    for (const IndexedToken& token : tokens_)
+        if (token.code == WORD && token.text == name && nameKindOf(token.role) == kind)
+            mentions.push_back(&token);
     return mentions;
 }
 

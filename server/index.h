@@ -22,7 +22,7 @@ NameKind nameKindOf(TokenRole role);
 struct IndexedToken {
     int code = 0;
     TokenRole role = TokenRole::PUNCTUATION;
-    std::string text;
+    std::string_view text; // a name's text, in the document's text; empty for other tokens
     std::size_t begin = 0; // offset of its first byte
     std::size_t end = 0;   // offset just past its last byte
 };
@@ -39,7 +39,8 @@ class DocumentIndex {
     const IndexedToken* nameAt(std::size_t offset) const;
     // The last token that ends at or before the offset, not counting one that holds it.
     const IndexedToken* tokenBefore(std::size_t offset) const;
-    // Every mention of a name of that kind, in text order.
+    // Every mention of a name of that kind, in text order. A walk over the tokens: cheaper
+    // for a request than an index kept for every name on every change.
     std::vector<const IndexedToken*> mentionsOf(NameKind kind, std::string_view name) const;
     // The offset of the first "{" taken, where the header items end; the text's end when none.
     std::size_t headerEnd() const { return headerEnd_; }
@@ -63,8 +64,8 @@ class DocumentIndex {
 
     std::unique_ptr<StateModel> model_;
     const LineTable& lines_;
+    std::string_view text_;
     std::vector<IndexedToken> tokens_;
-    std::unordered_map<std::string, std::vector<std::size_t>> mentionsByKey_; // kind and name
     std::unordered_map<const State*, std::pair<std::size_t, std::size_t>> blocks_;
     std::size_t headerEnd_ = 0;
     bool complete_ = true;

@@ -281,6 +281,9 @@ void LanguageServer::publishDiagnostics(const std::string& uri, Document& docume
     send({{"jsonrpc", "2.0"},
           {"method", "textDocument/publishDiagnostics"},
           {"params", std::move(params)}});
+    // The index is built now, while the editor takes in the diagnostics, so that the requests
+    // that follow a change find it ready.
+    document.index();
 }
 
 int runLanguageServer(RawRead read, const LanguageServer::Send& send, const std::string& version) {
