@@ -1,6 +1,6 @@
-# fsm2cpp_generate(<target> <description> MACHINE <name>)
+# fsm2cpp_generate(<target> <description> MACHINE <name> [NO_CHECK] [CHECK_OPTIONS <option>...])
 #
-# Runs fsm2cpp on <description> at build time and adds the two files that it writes to <target>:
+# Runs fsmcheck and then fsm2cpp on <description> at build time and adds the two files that it writes to <target>:
 # the implementation file as a source, and the folder of both, in the build tree, to the target's
 # include path, so that the target's sources can include the header. The files are written again
 # whenever the description or fsm2cpp itself changes.
@@ -10,13 +10,18 @@
 # gives that name, so that the build knows the files before they exist; if the description names
 # another machine, generating fails and says which files fsm2cpp wrote instead.
 #
+# fsmcheck runs first: its diagnostics show in the build's output in GCC's form
+# (door.fsm:12:5: error: ...), which IDEs make clickable; an error stops the build before fsm2cpp
+# runs, a warning does not. CHECK_OPTIONS passes options to fsmcheck (--werror, --disable=CODE);
+# NO_CHECK skips it.
+#
 # Call it in the directory that creates <target>. The headers that the description names with
 # Header (the context class among them) must be on the target's include path.
 
 include_guard(GLOBAL)
 
 function(fsm2cpp_generate target description)
-    cmake_parse_arguments(PARSE_ARGV 2 arg "" "MACHINE" "")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "NO_CHECK" "MACHINE" "CHECK_OPTIONS")
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "fsm2cpp_generate: unexpected arguments: ${arg_UNPARSED_ARGUMENTS}")
     endif()
@@ -29,6 +34,21 @@ function(fsm2cpp_generate target description)
     endif()
     if(NOT TARGET fsm2cpp::fsm2cpp)
         message(FATAL_ERROR "fsm2cpp_generate: no fsm2cpp::fsm2cpp; use find_package(fsm2cpp)")
+    endif()
+    set(check_arguments "")
+    set(check_depends "")
+    if(NOT arg_NO_CHECK)
+        if(NOT TARGET fsm2cpp::fsmcheck)
+            message(FATAL_ERROR "fsm2cpp_generate: no fsm2cpp::fsmcheck; install fsm2cpp with "
+                                "fsmcheck, or pass NO_CHECK")
+        endif()
+        # A list would split into several arguments of the command; the semicolons stay inside.
+        string(REPLACE ";" "$<SEMICOLON>" check_options "${arg_CHECK_OPTIONS}")
+        set(check_arguments "-DFSMCHECK=$<TARGET_FILE:fsm2cpp::fsmcheck>"
+                            "-DCHECK_OPTIONS=${check_options}")
+        set(check_depends "$<TARGET_FILE:fsm2cpp::fsmcheck>")
+    elseif(arg_CHECK_OPTIONS)
+        message(FATAL_ERROR "fsm2cpp_generate: CHECK_OPTIONS with NO_CHECK")
     endif()
     if(NOT TARGET "${target}")
         message(FATAL_ERROR "fsm2cpp_generate: no target '${target}'")
@@ -63,8 +83,9 @@ function(fsm2cpp_generate target description)
                 "-DMACHINE=${arg_MACHINE}"
                 "-DOUTPUT_DIRECTORY=${output_directory}"
                 "-DBASE_NAME=${base_name}"
+                ${check_arguments}
                 -P "${run_script}"
-        DEPENDS "${description}" "$<TARGET_FILE:fsm2cpp::fsm2cpp>" "${run_script}"
+        DEPENDS "${description}" "$<TARGET_FILE:fsm2cpp::fsm2cpp>" ${check_depends} "${run_script}"
         COMMENT "fsm2cpp: generating ${base_name}.h and ${base_name}.cpp from ${description_name}"
         VERBATIM)
 

@@ -1,6 +1,7 @@
-# The build step of fsm2cpp_generate: runs fsm2cpp on one description and puts the two files it
-# writes into the output folder. Called with -DFSM2CPP, -DDESCRIPTION, -DMACHINE,
-# -DOUTPUT_DIRECTORY and -DBASE_NAME.
+# The build step of fsm2cpp_generate: runs fsmcheck, when given, and fsm2cpp on one description
+# and puts the two files that fsm2cpp writes into the output folder. Called with -DFSM2CPP,
+# -DDESCRIPTION, -DMACHINE, -DOUTPUT_DIRECTORY and -DBASE_NAME, and -DFSMCHECK with
+# -DCHECK_OPTIONS unless the check is skipped.
 #
 # fsm2cpp writes into its working directory, so it runs in a scratch folder of its own: only when
 # it succeeds and has written the two expected files do they replace the previous ones. On any
@@ -13,6 +14,21 @@ set(header "${OUTPUT_DIRECTORY}/${BASE_NAME}.h")
 set(source "${OUTPUT_DIRECTORY}/${BASE_NAME}.cpp")
 set(scratch "${OUTPUT_DIRECTORY}/${BASE_NAME}.fsm2cpp-run")
 file(REMOVE_RECURSE "${scratch}")
+
+# fsmcheck writes its diagnostics straight to the build's output, in GCC's form. An error stops
+# the build here, before fsm2cpp runs, and leaves no generated file of an earlier description.
+if(DEFINED FSMCHECK)
+    execute_process(COMMAND "${FSMCHECK}" ${CHECK_OPTIONS} -- "${DESCRIPTION}"
+                    RESULT_VARIABLE check_status)
+    if(check_status STREQUAL "1")
+        file(REMOVE "${header}" "${source}")
+        message(FATAL_ERROR "fsmcheck found errors; fsm2cpp did not run")
+    elseif(NOT check_status STREQUAL "0")
+        file(REMOVE "${header}" "${source}")
+        message(FATAL_ERROR "fsmcheck could not check the description (status ${check_status})")
+    endif()
+endif()
+
 file(MAKE_DIRECTORY "${scratch}")
 
 execute_process(

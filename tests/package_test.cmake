@@ -1,8 +1,8 @@
 # The installed package in use. Installs the build into a fresh prefix, then builds
 # examples/cmake_project, which finds fsm2cpp with find_package and generates each example with
 # fsm2cpp_generate, with warnings as errors, and runs every example against its expected trace.
-# Then checks when the build runs fsm2cpp again, and that a failure in generating fails the build
-# every time until it is mended. Called with -DBUILD_DIRECTORY, -DEXAMPLES_DIRECTORY,
+# Then checks when the build runs fsm2cpp again, that a failure in generating fails the build
+# every time until it is mended, and that fsmcheck runs first and stops the build on an error. Called with -DBUILD_DIRECTORY, -DEXAMPLES_DIRECTORY,
 # -DEXAMPLE_NAMES (comma-separated), -DWORK_DIRECTORY, -DGENERATOR and -DCOMPILER.
 
 cmake_minimum_required(VERSION 3.25)
@@ -54,9 +54,11 @@ endfunction()
 
 # Install, and find the program and the package where a project looks for them.
 run(0 "${CMAKE_COMMAND}" --install "${BUILD_DIRECTORY}" --prefix "${prefix}")
-if(NOT EXISTS "${prefix}/bin/fsm2cpp")
-    message(FATAL_ERROR "no bin/fsm2cpp in the installed prefix")
-endif()
+foreach(program IN ITEMS fsm2cpp fsmcheck)
+    if(NOT EXISTS "${prefix}/bin/${program}")
+        message(FATAL_ERROR "no bin/${program} in the installed prefix")
+    endif()
+endforeach()
 file(GLOB_RECURSE config "${prefix}/*/fsm2cppConfig.cmake")
 if(NOT config MATCHES "/cmake/fsm2cpp/fsm2cppConfig.cmake$")
     message(FATAL_ERROR "no cmake/fsm2cpp/fsm2cppConfig.cmake in the prefix: '${config}'")
@@ -101,15 +103,57 @@ file(TOUCH "${prefix}/bin/fsm2cpp")
 run(0 "${CMAKE_COMMAND}" --build "${build}" --parallel 4)
 expect_generated("a build after fsm2cpp changed" ${example_names})
 
-# A token after the closing brace: fsm2cpp writes both files, then reports a syntax error and
-# fails. The build fails with that diagnostic, and fails again when it is run again.
+# A token after the closing brace: fsmcheck runs first and stops the build, before fsm2cpp, with
+# its diagnostic in GCC's form, and stops it again when it is run again.
 file(READ "${sources}/lamp/lamp.fsm" lamp)
 wait_for_a_newer_time()
 file(WRITE "${sources}/lamp/lamp.fsm" "${lamp}extra\n")
 foreach(attempt IN ITEMS first second)
     run(1 "${CMAKE_COMMAND}" --build "${build}" --parallel 4)
-    expect_output_contains("lamp.fsm: Line 11:syntax error")
+    expect_output_contains("${sources}/lamp/lamp.fsm:11:1: error: expected the end of the input "
+                           "after the closing '}', found 'extra' [syntax-error]")
+    expect_output_contains("fsmcheck found errors; fsm2cpp did not run")
 endforeach()
+
+# A mistake that fsm2cpp lets through and the C++ compiler would meet in the generated files:
+# fsmcheck names it in the description, and no generated file is left to compile.
+string(REPLACE "On toggle Off" "On delete Off" keyword "${lamp}")
+file(WRITE "${sources}/lamp/lamp.fsm" "${keyword}")
+run(1 "${CMAKE_COMMAND}" --build "${build}" --parallel 4)
+expect_output_contains("${sources}/lamp/lamp.fsm:9:6: error: 'delete' is a C++ keyword")
+file(GLOB_RECURSE lamp_sources "${build}/*/lamp.cpp")
+if(lamp_sources)
+    message(FATAL_ERROR "fsmcheck failed, yet a generated lamp.cpp is left: ${lamp_sources}")
+endif()
+
+# A warning shows and the build goes on.
+string(REPLACE "turnOn" "turnOn ;" stray "${lamp}")
+file(WRITE "${sources}/lamp/lamp.fsm" "${stray}")
+run(0 "${CMAKE_COMMAND}" --build "${build}" --parallel 4)
+expect_output_contains("${sources}/lamp/lamp.fsm:8:24: warning: ';' is not part of the language")
+expect_generated("a build of a description with a warning" lamp)
+
+# CHECK_OPTIONS reach fsmcheck, several at once; NO_CHECK skips it, and the compiler meets the
+# mistake instead.
+file(READ "${sources}/cmake_project/CMakeLists.txt" project)
+function(generate_lamp_with arguments)
+    string(REPLACE "MACHINE Lamp)" "MACHINE Lamp ${arguments})" edited "${project}")
+    file(WRITE "${sources}/cmake_project/CMakeLists.txt" "${edited}")
+    run(0 "${CMAKE_COMMAND}" "${build}")
+endfunction()
+generate_lamp_with("CHECK_OPTIONS --werror")
+run(1 "${CMAKE_COMMAND}" --build "${build}" --parallel 4)
+expect_output_contains("${sources}/lamp/lamp.fsm:8:24: error: ';' is not part of the language")
+generate_lamp_with("CHECK_OPTIONS --werror --disable=stray-characters")
+run(0 "${CMAKE_COMMAND}" --build "${build}" --parallel 4)
+generate_lamp_with("NO_CHECK")
+file(WRITE "${sources}/lamp/lamp.fsm" "${keyword}")
+run(1 "${CMAKE_COMMAND}" --build "${build}" --parallel 4)
+if(output MATCHES "fsmcheck" OR NOT output MATCHES "lamp\\.(h|cpp):[0-9]+:[0-9]+: error")
+    message(FATAL_ERROR "with NO_CHECK the compiler, not fsmcheck, should fail:\n${output}")
+endif()
+file(WRITE "${sources}/cmake_project/CMakeLists.txt" "${project}")
+run(0 "${CMAKE_COMMAND}" "${build}")
 
 # A description whose machine is not the one that fsm2cpp_generate was told.
 string(REPLACE "FSMName Lamp" "FSMName Light" light "${lamp}")
