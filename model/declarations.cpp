@@ -24,7 +24,7 @@ void ModelBuilder::setContextName(const NameToken& name, const SourcePlace& keyw
 }
 
 void ModelBuilder::setInitialState(const NameToken& name, const SourcePlace& keyword, int line) {
-    registerPendingTargets();
+    pending_.registerAll();
     model_.initialStateName.assign(name.text.data(), name.text.size());
     model_.hasInitialState = true;
     model_.stateNames.registerName(name.text, line, name.place);
@@ -91,7 +91,7 @@ State* ModelBuilder::newState(const NameToken& name, StateKind kind, int line) {
 // A state without super state goes at the head of topStates. Reopening an existing state only
 // makes it current again.
 bool ModelBuilder::declareTopState(const NameToken& name, StateKind kind, int line) {
-    registerPendingTargets();
+    pending_.registerAll();
     State* state = model_.findState(name.text);
     if (!acceptsKind(state, name, kind, line)) {
         makeCurrent(nullptr);
@@ -110,7 +110,7 @@ bool ModelBuilder::declareTopState(const NameToken& name, StateKind kind, int li
 // declared already. Reopening ignores the super state's name beyond its check.
 bool ModelBuilder::declareDerivedState(const NameToken& name, const NameToken& superName,
                                        StateKind kind, int line) {
-    registerPendingTargets();
+    pending_.registerAll();
     State* state = model_.findState(name.text);
     State* superState = model_.findState(superName.text);
     bool accepted = acceptsKind(state, name, kind, line) &&
@@ -150,71 +150,37 @@ bool ModelBuilder::declareSubSuperState(const NameToken& name, const NameToken& 
 }
 
 // A transition may not lead to a state already declared as a super state. The transition of a
-// block whose head was left out is checked and kept nowhere.
+// block whose head was left out is checked and kept nowhere. Its names are registered later.
 bool ModelBuilder::addTransition(const NameToken& event, const NameToken& nextState, int line) {
-    std::uint32_t targetHash = nameHash(nextState.text);
-    model_.stateNames.index().prefetch(targetHash);
-    const NameEntry* eventEntry = model_.eventNames.registerName(event.text, line, event.place);
     currentTransition_ = nullptr;
     lastAction_ = nullptr;
+    Transition* transition = currentState_ ? model_.arena.make<Transition>() : nullptr;
+    pending_.add(model_.eventNames, transition ? &transition->event : nullptr, event.text,
+                 nameHash(event.text), line, event.place);
+    std::uint32_t targetHash = nameHash(nextState.text);
     if (const NameEntry* superState = superStates_.find(nextState.text, targetHash)) {
         rejects(superState->state, true, DiagnosticKind::CannotBeSuperState, nextState, line);
         return false;
     }
-    Transition* transition = nullptr;
-    if (currentState_ != nullptr) {
-        transition = model_.arena.make<Transition>();
-        transition->event = eventEntry;
+    pending_.add(model_.stateNames, transition ? &transition->target : nullptr, nextState.text,
+                 targetHash, line, nextState.place);
+    if (transition != nullptr) {
         transition->eventMention = mentionAt(event.place);
         transition->targetMention = mentionAt(nextState.place);
         transition->next = currentState_->transitions;
         currentState_->transitions = transition;
         currentTransition_ = transition;
     }
-    addPendingTarget(transition, nextState, targetHash, line);
     return true;
-}
-
-void ModelBuilder::addPendingTarget(Transition* transition, const NameToken& name,
-                                    std::uint32_t hash, int line) {
-    if (pendingCount_ == pendingDepth)
-        registerOldestPendingTarget();
-    PendingTarget& pending = pending_[(pendingFirst_ + pendingCount_++) % pendingDepth];
-    pending.transition = transition;
-    pending.name.assign(name.text.data(), name.text.size());
-    pending.hash = hash;
-    pending.line = line;
-    pending.place = name.place;
-    // The slot of the one half the queue ahead has had time to arrive: fetch its entry.
-    if (pendingCount_ > pendingDepth / 2) {
-        const PendingTarget& ahead =
-            pending_[(pendingFirst_ + pendingCount_ - 1 - pendingDepth / 2) % pendingDepth];
-        model_.stateNames.index().prefetchEntry(ahead.hash);
-    }
-}
-
-void ModelBuilder::registerOldestPendingTarget() {
-    PendingTarget& pending = pending_[pendingFirst_];
-    const NameEntry* target =
-        model_.stateNames.registerName(pending.name, pending.hash, pending.line, pending.place);
-    if (pending.transition != nullptr)
-        pending.transition->target = target;
-    pendingFirst_ = (pendingFirst_ + 1) % pendingDepth;
-    --pendingCount_;
-}
-
-void ModelBuilder::registerPendingTargets() {
-    while (pendingCount_ > 0)
-        registerOldestPendingTarget();
 }
 
 // Actions keep the order written. The actions of a transition left out are kept nowhere.
 void ModelBuilder::addAction(const NameToken& action, int line) {
-    const NameEntry* entry = model_.actionNames.registerName(action.text, line, action.place);
-    if (currentTransition_ == nullptr)
+    Action* record = currentTransition_ ? model_.arena.make<Action>() : nullptr;
+    pending_.add(model_.actionNames, record ? &record->name : nullptr, action.text,
+                 nameHash(action.text), line, action.place);
+    if (record == nullptr)
         return;
-    Action* record = model_.arena.make<Action>();
-    record->name = entry;
     record->mention = mentionAt(action.place);
     if (lastAction_ == nullptr)
         currentTransition_->actions = record;

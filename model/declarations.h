@@ -5,9 +5,8 @@
 
 #include "language/diagnostic.h"
 #include "model/model.h"
+#include "model/pending_names.h"
 
-#include <array>
-#include <string>
 #include <string_view>
 
 // A name as the parser hands it over: its text, valid during the call, and its place.
@@ -40,24 +39,9 @@ class ModelBuilder {
 
     // Completes what waits: call once the description has been read, or its parse has stopped,
     // before the model is read.
-    void finish() { registerPendingTargets(); }
+    void finish() { pending_.registerAll(); }
 
   private:
-    // A transition's next state, waiting to be registered.
-    struct PendingTarget {
-        Transition* transition = nullptr; // none when the transition is kept nowhere
-        std::string name;
-        std::uint32_t hash = 0;
-        int line = 0;
-        SourcePlace place;
-    };
-    static constexpr std::size_t pendingDepth = 16;
-
-    void addPendingTarget(Transition* transition, const NameToken& name, std::uint32_t hash,
-                          int line);
-    void registerOldestPendingTarget();
-    void registerPendingTargets();
-
     bool declareTopState(const NameToken& name, StateKind kind, int line);
     bool declareDerivedState(const NameToken& name, const NameToken& superName, StateKind kind,
                              int line);
@@ -76,14 +60,9 @@ class ModelBuilder {
     Transition* currentTransition_ = nullptr;
     Action* lastAction_ = nullptr;
 
-    // The names of the super states declared so far, the stateNames entries themselves.
+    // The names of the super states declared so far, the stateNames entries themselves: whether
+    // a transition's next state is a super state is asked here at once, while its registration
+    // waits with the others.
     NameIndex superStates_;
-    // Registering a next state looks its name up among all the state names, which in a large
-    // description lie far outside the cache. Nothing reads that registration before the next
-    // state head or the end, so it waits here, in order, while its slot and then its entry are
-    // fetched, and the look-ups of several transitions overlap. Whether the next state is a
-    // super state, which the transition must know at once, is asked of superStates_.
-    std::array<PendingTarget, pendingDepth> pending_;
-    std::size_t pendingFirst_ = 0;
-    std::size_t pendingCount_ = 0;
+    PendingNames pending_;
 };

@@ -75,13 +75,16 @@ class Description {
     bool subSuperState(std::string_view name, std::string_view superName) {
         return builder_.declareSubSuperState(at(name), at(superName), line);
     }
-    // Each transition is completed at once, as the parser completes them at the end.
+    // Each transition and action is completed at once, as the parser completes them at the end.
     bool transition(std::string_view event, std::string_view next) {
         bool accepted = builder_.addTransition(at(event), at(next), line);
         builder_.finish();
         return accepted;
     }
-    void action(std::string_view name) { builder_.addAction(at(name), line); }
+    void action(std::string_view name) {
+        builder_.addAction(at(name), line);
+        builder_.finish();
+    }
 
   private:
     NameToken at(std::string_view name) const {
