@@ -10,7 +10,6 @@ void* Arena::allocateInNewBlock(std::size_t size) {
     nextBlockSize_ = std::min(2 * nextBlockSize_, largestBlock);
     std::size_t units = (blockSize + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
     blocks_.emplace_back(new std::max_align_t[units]);
-    reserved_ += units * sizeof(std::max_align_t);
     char* block = reinterpret_cast<char*>(blocks_.back().get());
     free_ = block + size;
     left_ = units * sizeof(std::max_align_t) - size;

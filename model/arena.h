@@ -32,9 +32,6 @@ class Arena {
         return new (allocate(sizeof(T), alignof(T))) T();
     }
 
-    // The bytes taken from the system so far.
-    std::size_t reserved() const { return reserved_; }
-
   private:
     void* allocateInNewBlock(std::size_t size);
 
@@ -42,5 +39,4 @@ class Arena {
     char* free_ = nullptr;
     std::size_t left_ = 0;
     std::size_t nextBlockSize_ = 4096;
-    std::size_t reserved_ = 0;
 };
