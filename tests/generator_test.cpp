@@ -136,6 +136,15 @@ TEST(Implementation, LastVersionLineWinsAndKeepsItsKeyword) {
     EXPECT_EQ(lines(result.files["m.cpp"])[1], "static char _versID[] = \"versioned two\";");
 }
 
+TEST(Header, LastMachineNameAndContextWin) {
+    RunResult result = runProgram(fsm2cppPath(), "FSMName A Context B\nFSMName M Context C { }");
+    ASSERT_EQ(result.exitStatus, 0);
+    ASSERT_EQ(result.files.count("m.h"), 1u);
+    EXPECT_EQ(result.files.size(), 2u);
+    EXPECT_EQ(linesStartingWith(result.files["m.h"], "class M :"),
+              std::vector<std::string>{"class M : public C {"});
+}
+
 TEST(Generator, LongNamesAreKeptWhole) {
     std::string state(5000, 's');
     state[0] = 'S';
