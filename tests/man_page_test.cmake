@@ -1,5 +1,6 @@
-# The man pages fsm2cpp(1) and fsm2dot(1): groff renders each with every warning on and must warn
-# of nothing, each names the release, and the examples they show work as they say. Called with
+# The man pages fsm2cpp(1), fsm2dot(1) and fsmcheck(1): groff renders each with every warning on
+# and must warn of nothing, each names the release, and the examples they show work as they say
+# (fsmcheck's, by its own test in tests/check). Called with
 # -DMAN_DIRECTORY, -DFSM2CPP, -DFSM2DOT, -DCOMPILER, -DVERSION and -DWORK_DIRECTORY.
 
 cmake_minimum_required(VERSION 3.25)
@@ -14,7 +15,7 @@ endif()
 file(REMOVE_RECURSE "${WORK_DIRECTORY}")
 file(MAKE_DIRECTORY "${WORK_DIRECTORY}")
 
-foreach(page IN ITEMS fsm2cpp fsm2dot)
+foreach(page IN ITEMS fsm2cpp fsm2dot fsm-language-server)
     set(source "${MAN_DIRECTORY}/${page}.1")
     execute_process(COMMAND "${GROFF}" -man -ww -z -Tutf8 "${source}"
                     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE warnings)

@@ -245,3 +245,30 @@ TEST(Program, ColoursAsGccDoes) {
                   .standardOutput.find('\33'),
               std::string::npos);
 }
+
+// :compiler fsmcheck in a real editor: :make fills the quickfix list with each diagnostic's
+// place, type and text, and skips the source and caret lines.
+TEST(Editors, VimCompilerPluginFillsTheQuickfixList) {
+    TemporaryDirectory directory;
+    writeFile(directory.path() + "/door.fsm", readFile(CHECK_DATA_DIRECTORY "/three_mistakes.fsm"));
+    std::string fsmcheckDirectory = FSMCHECK_BINARY;
+    fsmcheckDirectory.erase(fsmcheckDirectory.rfind('/'));
+    RunOptions options;
+    options.directory = directory.path();
+    // Neovim comes with scripts/install-test-tools.sh; without it this test fails.
+    RunResult result =
+        runFromShell("nvim",
+                     "PATH='" + fsmcheckDirectory +
+                         "':$PATH exec \"$0\" --headless -u NONE -i NONE "
+                         "--cmd 'set runtimepath^=" SOURCE_DIRECTORY "/editors/vim' "
+                         "-c 'compiler fsmcheck' -c 'silent make' "
+                         "-c 'call writefile(map(getqflist(), {_, e -> e.lnum . \":\" . e.col . \" "
+                         "\" . e.type . "
+                         "\" \" . e.text[:20]}), \"quickfix.txt\")' -c 'qa!' door.fsm",
+                     "", options);
+    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(readFile(directory.path() + "/quickfix.txt"), "9:9 e the state 'Closed' ha\n"
+                                                            "7:9 n the earlier transitio\n"
+                                                            "11:34 w ';' is not part of th\n"
+                                                            "12:12 e 'delete' is a C++ key\n");
+}
