@@ -1,7 +1,7 @@
 -- Neovim's own client against fsm-language-server, as a user works: open a description with a
 -- mistake and see the diagnostic, jump to a definition, rename a state and read the buffer.
--- Run headless with FSM_LANGUAGE_SERVER and WORK_DIRECTORY set; exits 0 when all went well.
-local server = assert(os.getenv('FSM_LANGUAGE_SERVER'))
+-- The server is started by editors/nvim's plugin for the filetype that editors/vim detects.
+-- Run headless by neovim_test.sh; exits 0 when all went well.
 local directory = assert(os.getenv('WORK_DIRECTORY'))
 local failures = {}
 
@@ -36,10 +36,17 @@ local path = directory .. '/door.fsm'
 vim.fn.writefile(lines, path)
 vim.cmd('edit ' .. vim.fn.fnameescape(path))
 local buffer = vim.api.nvim_get_current_buf()
-
-local client = vim.lsp.start_client({ name = 'fsm', cmd = { server }, root_dir = directory })
-check(client ~= nil, 'the client did not start')
-vim.lsp.buf_attach_client(buffer, client)
+check(vim.bo.filetype == 'fsm', 'filetype ' .. vim.bo.filetype)
+local client
+vim.wait(10000, function()
+  local attached = vim.lsp.buf_get_clients(buffer)
+  client = next(attached)
+  return client ~= nil
+end, 20)
+if client == nil then
+  check(false, 'no client attached to the description')
+  finish()
+end
 
 -- The diagnostic, at the byte column of "Opend".
 local published = vim.wait(10000, function() return #vim.diagnostic.get(buffer) > 0 end, 20)
