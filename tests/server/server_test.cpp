@@ -167,7 +167,9 @@ TEST(ServerCommandLine, HelpVersionAndUnknownArguments) {
 
 // The diagnostics are fsmcheck's findings, each at the same place, for the same text.
 TEST(ServerDiagnostics, PublishesFsmchecksFindingsOnOpenAndOnEveryChange) {
-    const std::string broken = "FSMName Door\n{\n  Closed {\n    open Opened\n  }\n}\n";
+    // A repeated header item, with a note at the first one, and a state never declared.
+    const std::string broken =
+        "FSMName Door\nFSMName Gate\n{\n  Closed {\n    open Opened x\n  }\n}\n";
     CheckResult expected = checkText(broken, CheckOptions{});
     ASSERT_FALSE(expected.findings.empty());
 
@@ -185,8 +187,18 @@ TEST(ServerDiagnostics, PublishesFsmchecksFindingsOnOpenAndOnEveryChange) {
         EXPECT_EQ(diagnostic["severity"], finding.severity == Severity::ERROR ? 1 : 2);
         EXPECT_EQ(diagnostic["range"]["start"]["line"], finding.place.line - 1);
         EXPECT_EQ(diagnostic["range"]["start"]["character"], finding.place.firstColumn - 1);
-        EXPECT_EQ(diagnostic.contains("relatedInformation"), !finding.notes.empty());
+        ASSERT_EQ(diagnostic.value("relatedInformation", Json::array()).size(),
+                  finding.notes.size());
+        for (std::size_t n = 0; n < finding.notes.size(); ++n) {
+            const Json& related = diagnostic["relatedInformation"][n];
+            EXPECT_EQ(related["message"], finding.notes[n].message);
+            EXPECT_EQ(related["location"]["uri"], uri);
+            EXPECT_EQ(related["location"]["range"]["start"],
+                      Json({{"line", finding.notes[n].place.line - 1},
+                            {"character", finding.notes[n].place.firstColumn - 1}}));
+        }
     }
+    EXPECT_FALSE(published["diagnostics"][0].value("relatedInformation", Json()).empty());
 
     // A whole new text, then a change of a range: "Opened" becomes "Closed {}".
     session.server.notify(
