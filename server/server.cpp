@@ -16,6 +16,9 @@ enum ErrorCode {
     REQUEST_FAILED = -32803,
 };
 
+// Far deeper than any message of the protocol nests.
+constexpr int deepestNesting = 64;
+
 // A request that is answered with an error instead of a result.
 struct RequestError {
     int code;
@@ -103,7 +106,22 @@ void LanguageServer::receiveMalformedHeader(const std::string& problem) {
 }
 
 void LanguageServer::receive(const std::string& body) {
-    Json message = Json::parse(body, nullptr, false);
+    // Parsing is iterative, but copying or comparing a value recurses into it: a message
+    // nested deeper than any the protocol sends is refused before anything touches it.
+    bool tooDeep = false;
+    Json message = Json::parse(
+        body,
+        [&tooDeep](int depth, Json::parse_event_t, Json&) {
+            if (depth > deepestNesting)
+                tooDeep = true;
+            return !tooDeep;
+        },
+        false);
+    if (tooDeep) {
+        sendError(nullptr, INVALID_REQUEST,
+                  "the message is nested deeper than " + std::to_string(deepestNesting));
+        return;
+    }
     if (message.is_discarded()) {
         sendError(nullptr, PARSE_ERROR, "the message body is not JSON");
         return;
@@ -128,7 +146,7 @@ void LanguageServer::receive(const std::string& body) {
         return;
     }
     std::string method = message["method"].get<std::string>();
-    Json params = message.contains("params") ? message["params"] : Json(nullptr);
+    Json params = message.contains("params") ? std::move(message["params"]) : Json(nullptr);
     try {
         if (hasId)
             sendResult(id, handleRequest(method, params));

@@ -507,6 +507,12 @@ TEST(ServerRobustness, AnswersMalformedMessagesAndGoesOn) {
     EXPECT_EQ(nextError(), -32700) << "a body that is no JSON";
     server.sendRaw("Content-Length: 3\r\n\r\n[1]");
     EXPECT_EQ(nextError(), -32600) << "a body that is no object";
+    // Deep enough that copying it would exhaust the stack.
+    std::string deep =
+        "{\"id\": 5, \"method\": \"initialize\", \"params\": " + std::string(200000, '[') +
+        std::string(200000, ']') + "}";
+    server.sendRaw("Content-Length: " + std::to_string(deep.size()) + "\r\n\r\n" + deep);
+    EXPECT_EQ(nextError(), -32600) << "a body nested too deeply";
 
     EXPECT_EQ(server.request("textDocument/formatting",
                              {{"textDocument", {{"uri", uri}}}})["error"]["code"],
