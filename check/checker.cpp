@@ -115,12 +115,12 @@ CheckResult checkDescription(RawRead read, const CheckOptions& options) {
     CheckResult result;
     std::string raw = readAll(read, result.readErrorNumber);
     result.text = translated(raw);
-    raw = std::string();
     SourceLines lines(result.text);
 
+    // The scanner reads the raw input through its own text-mode layer, as fsm2cpp's does.
     FindingList findings;
     FrontEndFindings frontEnd(findings, lines);
-    TextModeInput input(readText(result.text));
+    TextModeInput input(readText(raw));
     Scanner scanner(input, frontEnd);
     StateModel model;
     ModelBuilder builder(model, frontEnd);

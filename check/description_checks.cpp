@@ -1,5 +1,7 @@
 #include "check/description_checks.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -46,6 +48,46 @@ void checkRepeatedHeaderItems(const StateModel& model, FindingList& findings) {
     }
 }
 
+namespace {
+
+// A set of states by address: open addressing with linear probing, sized once for all of them.
+class StateSet {
+  public:
+    explicit StateSet(std::size_t capacity) {
+        std::size_t size = 16;
+        while (size < 2 * capacity)
+            size *= 2;
+        slots_.assign(size, nullptr);
+    }
+    // True when the state was not in the set yet.
+    bool insert(const State* state) {
+        std::size_t mask = slots_.size() - 1;
+        std::size_t at =
+            (reinterpret_cast<std::uintptr_t>(state) >> 4) * 0x9e3779b97f4a7c15u & mask;
+        while (slots_[at] != nullptr) {
+            if (slots_[at] == state)
+                return false;
+            at = (at + 1) & mask;
+        }
+        slots_[at] = state;
+        return true;
+    }
+    bool contains(const State* state) const {
+        std::size_t mask = slots_.size() - 1;
+        std::size_t at =
+            (reinterpret_cast<std::uintptr_t>(state) >> 4) * 0x9e3779b97f4a7c15u & mask;
+        for (; slots_[at] != nullptr; at = (at + 1) & mask)
+            if (slots_[at] == state)
+                return true;
+        return false;
+    }
+
+  private:
+    std::vector<const State*> slots_;
+};
+
+} // namespace
+
 // An event a state does not handle itself goes to its nearest super state that does; the
 // concrete states that no chain of events reaches from the starting state are reported.
 void checkReachability(const StateModel& model, FindingList& findings) {
@@ -53,30 +95,32 @@ void checkReachability(const StateModel& model, FindingList& findings) {
     const State* start = model.findState(startName);
     if (start == nullptr || !isConcrete(start->kind))
         return;
-    std::unordered_set<const State*> reached{start};
+    StateSet reached(model.stateNames.size());
+    reached.insert(start);
     std::vector<const State*> pending{start};
+    std::vector<const NameEntry*> handled; // by a lower level of the state at hand, sorted
     while (!pending.empty()) {
         const State* state = pending.back();
         pending.pop_back();
-        // Events handled at a lower level; every transition of one level counts.
-        std::unordered_set<const NameEntry*> handled;
+        handled.clear();
         for (const State* level = state; level != nullptr; level = level->superState) {
-            std::vector<const NameEntry*> levelEvents;
+            std::size_t lower = handled.size();
             for (const Transition* transition = level->transitions; transition;
                  transition = transition->next) {
-                if (handled.count(transition->event) > 0)
+                if (std::binary_search(handled.begin(), handled.begin() + lower, transition->event))
                     continue;
-                levelEvents.push_back(transition->event);
+                if (level->superState != nullptr)
+                    handled.push_back(transition->event);
                 const State* target = transition->target->state;
-                if (target != nullptr && isConcrete(target->kind) && reached.insert(target).second)
+                if (target != nullptr && isConcrete(target->kind) && reached.insert(target))
                     pending.push_back(target);
             }
-            handled.insert(levelEvents.begin(), levelEvents.end());
+            std::sort(handled.begin(), handled.end());
         }
     }
     std::vector<const State*> unreached;
     forEachStateDepthFirst(model.topStates, [&](const State& state) {
-        if (isConcrete(state.kind) && reached.count(&state) == 0)
+        if (isConcrete(state.kind) && !reached.contains(&state))
             unreached.push_back(&state);
     });
     for (const State* state : unreached) {
@@ -133,8 +177,16 @@ void checkDoubleUnderscores(const StateModel& model, FindingList& findings) {
 
 namespace {
 
-std::string shown(std::string_view bytes) {
-    return quoted(bytes);
+// The byte at a 0-based offset of the line, or 0 past its end.
+char byteAt(std::string_view line, int offset) {
+    return offset >= 0 && static_cast<std::size_t>(offset) < line.size()
+               ? line[static_cast<std::size_t>(offset)]
+               : 0;
+}
+
+// An echoed "/" that a "*" follows: a comment opener whose line has no "*/".
+bool opensNoComment(const EchoedByte& echoed, std::string_view line) {
+    return echoed.byte == '/' && byteAt(line, echoed.place.firstColumn) == '*';
 }
 
 } // namespace
@@ -145,8 +197,7 @@ void checkEchoedBytes(const std::vector<EchoedByte>& echoed, const SourceLines& 
     while (i < echoed.size()) {
         const EchoedByte& first = echoed[i];
         std::string_view line = lines.line(first.place.line);
-        std::size_t column = static_cast<std::size_t>(first.place.firstColumn);
-        if (first.byte == '/' && column < line.size() + 1 && line.substr(column, 1) == "*") {
+        if (opensNoComment(first, line)) {
             findings.add("unclosed-comment",
                          {first.place.line, first.place.firstColumn, first.place.firstColumn + 1},
                          "this \"/*\" opens no comment, since no \"*/\" follows on its line: a "
@@ -159,8 +210,7 @@ void checkEchoedBytes(const std::vector<EchoedByte>& echoed, const SourceLines& 
         std::size_t end = i + 1;
         while (end < echoed.size() && echoed[end].place.line == first.place.line &&
                echoed[end].place.firstColumn == echoed[end - 1].place.firstColumn + 1 &&
-               !(echoed[end].byte == '/' &&
-                 line.substr(static_cast<std::size_t>(echoed[end].place.firstColumn), 1) == "*"))
+               !opensNoComment(echoed[end], line))
             ++end;
         std::string bytes;
         for (std::size_t k = i; k < end; ++k)
@@ -168,7 +218,7 @@ void checkEchoedBytes(const std::vector<EchoedByte>& echoed, const SourceLines& 
         SourcePlace place{first.place.line, first.place.firstColumn,
                           echoed[end - 1].place.firstColumn};
         findings.add("stray-characters", place,
-                     shown(bytes) + (end - i == 1 ? " is" : " are") +
+                     quoted(bytes) + (end - i == 1 ? " is" : " are") +
                          " not part of the language; fsm2cpp copies " +
                          (end - i == 1 ? "it" : "them") + " to standard output: remove " +
                          (end - i == 1 ? "it" : "them"));

@@ -30,7 +30,7 @@ bool FindingList::hasErrors() const {
 std::string quoted(std::string_view name) {
     std::string text = "'";
     for (unsigned char byte : name) {
-        if (byte < 32 || byte == 127) {
+        if (byte < 32 || byte >= 127) {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
             text += escaped;

@@ -22,7 +22,7 @@ class FindingList {
     std::vector<Finding> findings_;
 };
 
-// The name in single quotes, with bytes that are not printable shown as \xNN.
+// The name in single quotes, with bytes that are not printable ASCII shown as \xNN.
 std::string quoted(std::string_view name);
 
 // Where a registered name was first mentioned.

@@ -135,10 +135,11 @@ std::string FrontEndFindings::expectedText(const Diagnostic& diagnostic) const {
         words.push_back("the end of the input after the closing '}'");
     const SourcePlace& at = diagnostic.place;
     std::string_view spelling;
-    if (at.lastColumn >= at.firstColumn)
-        spelling = lines_.line(at.line).substr(
-            static_cast<std::size_t>(at.firstColumn - 1),
-            static_cast<std::size_t>(at.lastColumn - at.firstColumn + 1));
+    std::string_view line = lines_.line(at.line);
+    if (at.firstColumn >= 1 && at.lastColumn >= at.firstColumn &&
+        static_cast<std::size_t>(at.lastColumn) <= line.size())
+        spelling = line.substr(static_cast<std::size_t>(at.firstColumn - 1),
+                               static_cast<std::size_t>(at.lastColumn - at.firstColumn + 1));
     std::string text =
         "expected " + joinAlternatives(words) + ", found " + foundText(diagnostic, spelling);
     if (!closes && diagnostic.openConstruct != OpenConstruct::NONE &&

@@ -260,12 +260,25 @@ void GeneratedCodeChecks::checkEvents() {
     std::unordered_set<std::string_view> actionMembers;
     for (const NameEntry* action = model_.actionNames.first(); action; action = action->next)
         actionMembers.insert(action->name());
-    // Events whose member a state class declares, by the state that declares it.
-    std::unordered_map<const NameEntry*, std::vector<const State*>> handlers;
+    // An event whose member a state class declares clashes with that class's own members.
+    std::unordered_map<const NameEntry*, std::string> clashInClass;
     for (const State* state : states_)
         for (const Transition* transition = state->transitions; transition;
-             transition = transition->next)
-            handlers[transition->event].push_back(state);
+             transition = transition->next) {
+            std::string_view event = transition->event->name();
+            std::string_view stateName = state->name->name();
+            std::string clash;
+            if (event == "instance_" && isConcrete(state->kind))
+                clash = "the class of the state " + quoted(stateName) +
+                        " keeps its instance in a member of that name";
+            else if (event.size() == fsm_.size() + stateName.size() + 5 &&
+                     event == stateClassName(fsm_, stateName))
+                clash = "the class of the state " + quoted(stateName) +
+                        " declares a member for the event, and a member cannot have its "
+                        "class's name";
+            if (!clash.empty())
+                clashInClass.emplace(transition->event, clash);
+        }
 
     for (const NameEntry* event = model_.eventNames.first(); event; event = event->next) {
         std::string_view name = event->name();
@@ -288,18 +301,8 @@ void GeneratedCodeChecks::checkEvents() {
         else if (name.substr(0, 6) == "Action" && actionMembers.count(name.substr(6)) > 0)
             clash = "the base state class declares " + quoted(name) + " for the action " +
                     quoted(name.substr(6)) + " as well";
-        else if (handlers.count(event) > 0)
-            for (const State* state : handlers[event]) {
-                if (name == "instance_" && isConcrete(state->kind))
-                    clash = "the class of the state " + quoted(state->name->name()) +
-                            " keeps its instance in a member of that name";
-                else if (name == stateClassName(fsm_, state->name->name()))
-                    clash = "the class of the state " + quoted(state->name->name()) +
-                            " declares a member for the event, and a member cannot have its "
-                            "class's name";
-                if (!clash.empty())
-                    break;
-            }
+        else if (clashInClass.count(event) > 0)
+            clash = clashInClass[event];
         if (!clash.empty())
             findings_.error("name-collision", place,
                             "the event " + quoted(name) + " clashes with the generated code: " +

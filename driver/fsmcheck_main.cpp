@@ -278,7 +278,10 @@ int main(int argc, char** argv) {
         }
     }
     if (settings.format == Format::JSON)
-        writeFailed = writeFailed || !writeOut(all.dump(2) + "\n");
+        // Names may hold bytes that are not UTF-8; JSON shows each as U+FFFD.
+        writeFailed =
+            writeFailed ||
+            !writeOut(all.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
     if (std::fflush(stdout) != 0 || writeFailed || std::ferror(stdout)) {
         std::fprintf(stderr, "fsmcheck: standard output: %s\n", std::strerror(errno));
         exitProgram(2);

@@ -74,8 +74,11 @@ foreach(entry IN LISTS entries)
 endforeach()
 foreach(path IN ITEMS "-rwxr-xr-x [^\n]* ./usr/bin/fsm2cpp"
                       "-rwxr-xr-x [^\n]* ./usr/bin/fsm2dot"
+                      "-rwxr-xr-x [^\n]* ./usr/bin/fsmcheck"
                       "-rw-r--r-- [^\n]* ./usr/share/man/man1/fsm2cpp\\.1\\.gz"
                       "-rw-r--r-- [^\n]* ./usr/share/man/man1/fsm2dot\\.1\\.gz"
+                      "-rw-r--r-- [^\n]* ./usr/share/man/man1/fsmcheck\\.1\\.gz"
+                      "-rw-r--r-- [^\n]* ./usr/share/fsm2cpp/editors/vim/compiler/fsmcheck\\.vim"
                       "-rw-r--r-- [^\n]* ./usr/lib/cmake/fsm2cpp/fsm2cppConfig\\.cmake"
                       "-rw-r--r-- [^\n]* ./usr/share/fsm2cpp/editors/vim/syntax/fsm\\.vim")
     expect_match("the contents" "${listing}" "(^|\n)${path}(\n|$)")
@@ -90,7 +93,7 @@ find_program(LDD ldd)
 find_program(DPKG_QUERY dpkg-query)
 if(LDD AND DPKG_QUERY)
     set(needed "")
-    foreach(program IN ITEMS fsm2cpp fsm2dot)
+    foreach(program IN ITEMS fsm2cpp fsm2dot fsmcheck)
         run("${LDD}" "${root}/usr/bin/${program}")
         string(REGEX MATCHALL "=> /[^ \n]+" libraries "${output}")
         foreach(library IN LISTS libraries)
@@ -130,7 +133,7 @@ endif()
 
 find_program(GZIP gzip)
 if(GZIP)
-    foreach(page IN ITEMS fsm2cpp fsm2dot)
+    foreach(page IN ITEMS fsm2cpp fsm2dot fsmcheck)
         run("${GZIP}" -d -c "${root}/usr/share/man/man1/${page}.1.gz")
         file(READ "${SOURCE_DIRECTORY}/man/${page}.1" source)
         if(NOT output STREQUAL source)

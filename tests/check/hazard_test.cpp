@@ -211,7 +211,7 @@ std::vector<HazardCase> hazardCases() {
     add("fsm2cpp rejects", {{"S3", "Context"}});
     add("fsm2cpp rejects", {{"MORE_STATES", "extra\n"}});
     add("fsm2cpp rejects", {{"HEADER_ITEMS", "FSMName {F}\nContext {C}\nHeader {H}\n{\n"}});
-    add("fsm2cpp rejects", {{"MORE_STATES", "    {S3} : {P} *\n"}});
+    add("accepted as it is", {{"MORE_STATES", "    {S3} : {P} *\n"}}); // reopens {S3}
     add("fsm2cpp rejects", {{"MORE_STATES", "    ({S3}) *\n"}});
     add("fsm2cpp rejects", {{"MORE_STATES", "    X : Later *\n    (Later) *\n"}});
     add("fsm2cpp rejects", {{"MORE_STATES", "    {S3} {E1} {P} {A1}\n"}});

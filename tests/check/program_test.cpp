@@ -231,6 +231,21 @@ TEST(Program, JsonHoldsEveryFieldOfEachDiagnostic) {
     EXPECT_EQ(result.exitStatus, 1);
 }
 
+// A file's name need not be UTF-8, and a stray byte need not be ASCII; the JSON stays valid.
+TEST(Program, JsonOfBytesThatAreNotUtf8) {
+    TemporaryDirectory directory;
+    writeFile(directory.path() + "/bad\xff.fsm", header + "{\n A go A {} \xfe\n}\n");
+    RunOptions options;
+    options.directory = directory.path();
+    RunResult result = check("", {"--format=json", "bad\xff.fsm"}, options);
+    nlohmann::json all = nlohmann::json::parse(result.standardOutput);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0]["file"], "bad\xef\xbf\xbd.fsm");
+    EXPECT_EQ(all[0]["message"], "'\\xfe' is not part of the language; fsm2cpp copies it to "
+                                 "standard output: remove it");
+    EXPECT_EQ(result.exitStatus, 0);
+}
+
 TEST(Program, ColoursAsGccDoes) {
     RunResult result = runProgram(FSMCHECK_BINARY, header + "{\n A go A {} ;\n}\n",
                                   RunOptions{{"--color=always"}, "", false, false, "", false, -1});
