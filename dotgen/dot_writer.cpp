@@ -1,34 +1,14 @@
 // The DOT writer. The states are placed first, in drawing order, so that every edge knows which
-// node stands for its ends and whether it crosses a cluster's border; the text then reads top to
-// bottom as written: the graph's settings, the states, the start arrow, the transitions.
+// node stands for its ends, whether it crosses a cluster's border and in which cluster its label
+// belongs; the text then reads top to bottom as written: the graph's settings, the states and
+// labels with the start point among them, the transitions.
 #include "dotgen/dot_writer.h"
+#include "dotgen/placement.h"
 
-#include <algorithm>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
-
-bool isAsciiLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool isAsciiDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase) {
-    if (text.size() != lowerCase.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != lowerCase[i])
-            return false;
-    }
-    return true;
-}
 
 // DOT reads letters, digits and "_", not led by a digit, as a bare ID, except for its keywords,
 // which it knows whatever their case.
@@ -68,104 +48,70 @@ std::string clusterId(const State& superState) {
     return dotId("cluster_" + std::string(superState.name->name()));
 }
 
-// Deep nesting indents no further than this, so that the text stays linear in the machine.
-std::string indentation(std::size_t level) {
-    constexpr std::size_t deepest = 32;
-    return std::string(2 * std::min(level, deepest), ' ');
-}
+constexpr std::size_t noCluster = noSuperState;
 
-// A list of the model, which grows at its head, in the order the description wrote it.
-template <typename Record> std::vector<const Record*> inWrittenOrder(const Record* first) {
-    std::vector<const Record*> nodes;
-    for (const Record* node = first; node != nullptr; node = node->next)
-        nodes.push_back(node);
-    std::reverse(nodes.begin(), nodes.end());
-    return nodes;
-}
-
-// "event / action1, action2", or the event alone when the transition has no actions.
-std::string transitionLabel(const Transition& transition) {
-    std::string label(transition.event->name());
-    const char* separator = " / ";
-    for (const Action* action = transition.actions; action != nullptr; action = action->next) {
-        label += separator;
-        label += action->name->name();
-        separator = ", ";
-    }
-    return label;
-}
-
-// One state in drawing order: depth first, every list in the order declared, so that the
-// subtree of a super state is the run of states after it up to subtreeEnd.
-struct PlacedState {
-    const State* state;
-    std::size_t depth;      // the number of clusters around it
-    std::size_t subtreeEnd; // one past the last state of its subtree
-    // A super state gets a point of its own inside its cluster when the cluster would otherwise
-    // be empty, or when one of its transitions leads into the cluster: DOT cannot start such an
-    // edge at the cluster's border, so it starts at the point.
+// How a state is drawn. A super state gets a point of its own inside its cluster when the
+// cluster would otherwise be empty, or when one of its transitions leads into the cluster: DOT
+// cannot start such an edge at the cluster's border, so it starts at the point.
+struct DrawnState {
     bool ownPoint = false;
     std::size_t drawnBy = 0; // the state whose node an edge to or from this state uses
 };
 
+// One transition as drawn. An edge that crosses a cluster's frame, or starts or ends at one, or
+// runs where a cluster's frame stands beside it, takes its label through a text node of its
+// own, placed in the innermost cluster that holds both ends: DOT keeps a cluster's frame clear
+// of nodes that are not in it, where it would draw a plain edge label across the frame. A
+// self-loop does so too: DOT draws a loop's own label over the loop, and over the next loop of
+// the same state.
+struct DrawnTransition {
+    const Transition* transition;
+    std::size_t from;
+    std::size_t to;
+    bool fromFrame;           // starts at the frame of the super state it belongs to
+    bool toFrame;             // ends at the frame of the super state it leads to
+    std::size_t labelCluster; // where its text node goes, or noCluster at the top
+    bool labelNode;           // whether the label is a text node rather than the edge's own
+    std::string labelNodeId;
+};
+
 class Drawing {
   public:
-    explicit Drawing(const StateModel& model) : model_(model) {
-        placeStates();
+    explicit Drawing(const StateModel& model) : model_(model), placed_(model) {
         chooseNodes();
+        drawTransitions();
     }
 
     std::string text() const;
 
   private:
-    void placeStates();
     void chooseNodes();
-    std::size_t indexOf(std::string_view stateName) const {
-        return index_.at(model_.findState(stateName));
-    }
+    void drawTransitions();
     bool inside(std::size_t state, std::size_t cluster) const {
-        return state > cluster && state < placed_[cluster].subtreeEnd;
+        return placed_.inside(state, cluster);
+    }
+    std::size_t innermostClusterAround(std::size_t a, std::size_t b) const;
+    // Whether a super state stands directly in the cluster (noCluster for the top).
+    bool holdsACluster(std::size_t cluster) const {
+        return holdsCluster_[cluster == noCluster ? placed_.size() : cluster];
     }
     std::string nodeOf(std::size_t state) const {
-        return dotId(placed_[placed_[state].drawnBy].state->name->name());
+        return dotId(placed_[drawn_[state].drawnBy].state->name->name());
     }
+    void writeLabelNodes(std::string& out, std::size_t cluster, std::size_t level) const;
     void writeStates(std::string& out) const;
-    void writeStart(std::string& out) const;
+    void writeStart(std::string& out, std::size_t initial) const;
     void writeTransitions(std::string& out) const;
 
     const StateModel& model_;
-    std::vector<PlacedState> placed_;
-    std::unordered_map<const State*, std::size_t> index_;
+    Placement placed_;
+    std::vector<DrawnState> drawn_;
+    std::vector<bool> holdsCluster_; // by cluster, the top last
+    std::vector<DrawnTransition> transitions_;
 };
 
-// Iterative, so that neither long lists nor deep nesting use the stack.
-void Drawing::placeStates() {
-    struct Level {
-        std::vector<const State*> states;
-        std::size_t next;
-        std::size_t owner; // the super state whose sub states these are
-    };
-    constexpr std::size_t noOwner = static_cast<std::size_t>(-1);
-    std::vector<Level> levels;
-    levels.push_back({inWrittenOrder(model_.topStates), 0, noOwner});
-    while (!levels.empty()) {
-        Level& level = levels.back();
-        if (level.next == level.states.size()) {
-            if (level.owner != noOwner)
-                placed_[level.owner].subtreeEnd = placed_.size();
-            levels.pop_back();
-            continue;
-        }
-        const State* state = level.states[level.next++];
-        std::size_t index = placed_.size();
-        placed_.push_back({state, levels.size() - 1, index + 1});
-        index_.emplace(state, index);
-        if (state->subStates != nullptr)
-            levels.push_back({inWrittenOrder(state->subStates), 0, index});
-    }
-}
-
 void Drawing::chooseNodes() {
+    drawn_.resize(placed_.size());
     for (std::size_t i = 0; i < placed_.size(); ++i) {
         const State& state = *placed_[i].state;
         if (!isAbstract(state.kind))
@@ -173,23 +119,82 @@ void Drawing::chooseNodes() {
         bool ownPoint = state.subStates == nullptr;
         for (const Transition* transition = state.transitions; transition && !ownPoint;
              transition = transition->next)
-            ownPoint = inside(indexOf(transition->target->name()), i);
-        placed_[i].ownPoint = ownPoint;
+            ownPoint = inside(placed_.placeOf(transition->target->name()), i);
+        drawn_[i].ownPoint = ownPoint;
     }
     // Without a point of its own a super state is drawn by the first node inside its cluster,
     // which stands after it; so the choice is made from the last state back.
     for (std::size_t i = placed_.size(); i-- > 0;) {
-        PlacedState& placed = placed_[i];
-        placed.drawnBy =
-            isConcrete(placed.state->kind) || placed.ownPoint ? i : placed_[i + 1].drawnBy;
+        drawn_[i].drawnBy =
+            isConcrete(placed_[i].state->kind) || drawn_[i].ownPoint ? i : drawn_[i + 1].drawnBy;
     }
 }
 
+// The innermost of the clusters a and b (noCluster for the top) that holds the other.
+std::size_t Drawing::innermostClusterAround(std::size_t a, std::size_t b) const {
+    auto depthOf = [&](std::size_t cluster) {
+        return cluster == noCluster ? 0 : placed_[cluster].depth + 1;
+    };
+    while (depthOf(a) > depthOf(b))
+        a = placed_[a].parent;
+    while (depthOf(b) > depthOf(a))
+        b = placed_[b].parent;
+    while (a != b) {
+        a = placed_[a].parent;
+        b = placed_[b].parent;
+    }
+    return a;
+}
+
+// An edge of a super state starts at its cluster's border, one to a super state ends at the
+// target cluster's border; DOT allows neither when the other end lies inside that cluster, and
+// then the edge starts at the super state's own point.
+void Drawing::drawTransitions() {
+    holdsCluster_.assign(placed_.size() + 1, false);
+    for (const PlacedState& placed : placed_.states())
+        if (isAbstract(placed.state->kind))
+            holdsCluster_[placed.parent == noCluster ? placed_.size() : placed.parent] = true;
+    for (std::size_t from = 0; from < placed_.size(); ++from) {
+        for (const Transition* transition : inWrittenOrder(placed_[from].state->transitions)) {
+            DrawnTransition drawn{};
+            drawn.transition = transition;
+            drawn.from = from;
+            drawn.to = placed_.placeOf(transition->target->name());
+            drawn.fromFrame = isAbstract(placed_[from].state->kind) && !inside(drawn.to, from);
+            drawn.toFrame = isAbstract(placed_[drawn.to].state->kind) && !inside(from, drawn.to);
+            // The clusters that hold each end as drawn: a frame's end lies in the cluster
+            // around that frame, a node's end in the cluster around the node.
+            std::size_t tailCluster = drawn.fromFrame || isConcrete(placed_[from].state->kind)
+                                          ? placed_[from].parent
+                                          : from;
+            std::size_t headCluster = drawn.toFrame || isConcrete(placed_[drawn.to].state->kind)
+                                          ? placed_[drawn.to].parent
+                                          : drawn.to;
+            drawn.labelCluster = innermostClusterAround(tailCluster, headCluster);
+            drawn.labelNode = drawn.fromFrame || drawn.toFrame || tailCluster != headCluster ||
+                              from == drawn.to || holdsACluster(drawn.labelCluster);
+            drawn.labelNodeId = "_t" + std::to_string(transitions_.size() + 1);
+            transitions_.push_back(drawn);
+        }
+    }
+}
+
+void Drawing::writeLabelNodes(std::string& out, std::size_t cluster, std::size_t level) const {
+    for (const DrawnTransition& drawn : transitions_)
+        if (drawn.labelNode && drawn.labelCluster == cluster)
+            out += indentation(level) + drawn.labelNodeId +
+                   " [shape=plaintext, fontsize=11, label=" +
+                   quoted(transitionLabel(*drawn.transition)) + "];\n";
+}
+
 void Drawing::writeStates(std::string& out) const {
+    const State* initial = model_.findState(startingStateName(model_));
     std::vector<std::size_t> openClusters;
     auto closeClustersBefore = [&](std::size_t index) {
         while (!openClusters.empty() && placed_[openClusters.back()].subtreeEnd <= index) {
-            out += indentation(placed_[openClusters.back()].depth + 1) + "}\n";
+            std::size_t cluster = openClusters.back();
+            writeLabelNodes(out, cluster, placed_[cluster].depth + 2);
+            out += indentation(placed_[cluster].depth + 1) + "}\n";
             openClusters.pop_back();
         }
     };
@@ -200,42 +205,48 @@ void Drawing::writeStates(std::string& out) const {
         std::string indent = indentation(placed.depth + 1);
         if (isConcrete(state.kind)) {
             out += indent + dotId(state.name->name()) + ";\n";
+            if (&state == initial)
+                writeStart(out, i);
             continue;
         }
         std::string inner = indentation(placed.depth + 2);
         out += indent + "subgraph " + clusterId(state) + " {\n";
         out += inner + "label=" + quoted(state.name->name()) + ";\n";
-        if (placed.ownPoint)
+        if (drawn_[i].ownPoint)
             out += inner + dotId(state.name->name()) + " [shape=point];\n";
         openClusters.push_back(i);
     }
     closeClustersBefore(placed_.size());
+    writeLabelNodes(out, noCluster, 1);
 }
 
-// The initial state as fsm2cpp chooses it; a super state there gets no arrow.
-void Drawing::writeStart(std::string& out) const {
-    const State* initial = model_.findState(startingStateName(model_));
-    if (initial == nullptr || !isConcrete(initial->kind))
-        return;
-    out += "  _start [shape=point, width=0.15];\n";
-    out += "  _start -> " + dotId(initial->name->name()) + ";\n";
+// The initial state as fsm2cpp chooses it; a super state there gets no arrow. The start point
+// stands in the initial state's cluster, and its arrow, drawn bold, comes in at the top left corner
+// of the box, across the flow of the transitions, so that it never ends where one of them does.
+void Drawing::writeStart(std::string& out, std::size_t initial) const {
+    std::string indent = indentation(placed_[initial].depth + 1);
+    std::string name = dotId(placed_[initial].state->name->name());
+    out +=
+        indent + "_start [shape=circle, style=filled, fillcolor=black, label=\"\", width=0.2];\n";
+    out += indent + "_start -> " + name + " [headport=nw, penwidth=2, arrowhead=vee];\n";
 }
 
-// An edge of a super state starts at its cluster's border, one to a super state ends at the
-// target cluster's border; DOT allows neither when the other end lies inside that cluster.
 void Drawing::writeTransitions(std::string& out) const {
-    for (std::size_t from = 0; from < placed_.size(); ++from) {
-        const State& state = *placed_[from].state;
-        for (const Transition* transition : inWrittenOrder(state.transitions)) {
-            std::size_t to = indexOf(transition->target->name());
-            const State& target = *placed_[to].state;
-            out += "  " + nodeOf(from) + " -> " + nodeOf(to);
-            out += " [label=" + quoted(transitionLabel(*transition));
-            if (isAbstract(state.kind) && !inside(to, from))
-                out += ", ltail=" + clusterId(state);
-            if (isAbstract(target.kind) && !inside(from, to))
-                out += ", lhead=" + clusterId(target);
-            out += "];\n";
+    for (const DrawnTransition& drawn : transitions_) {
+        std::string tail = nodeOf(drawn.from);
+        std::string head = nodeOf(drawn.to);
+        std::string tailFrame =
+            drawn.fromFrame ? ", ltail=" + clusterId(*placed_[drawn.from].state) : "";
+        std::string headFrame =
+            drawn.toFrame ? ", lhead=" + clusterId(*placed_[drawn.to].state) : "";
+        if (drawn.labelNode) {
+            out +=
+                "  " + tail + " -> " + drawn.labelNodeId + " [arrowhead=none" + tailFrame + "];\n";
+            out += "  " + drawn.labelNodeId + " -> " + head;
+            out += headFrame.empty() ? ";\n" : " [" + headFrame.substr(2) + "];\n";
+        } else {
+            out += "  " + tail + " -> " + head +
+                   " [label=" + quoted(transitionLabel(*drawn.transition)) + "];\n";
         }
     }
 }
@@ -247,9 +258,12 @@ std::string Drawing::text() const {
     out += "{\n";
     out += "  rankdir=LR;\n";
     out += "  compound=true;\n";
+    // The ranking that keeps clusters whole: the older one fails on some nestings of clusters
+    // with edges between them ("trouble in init_rank").
+    out += "  newrank=true;\n";
     out += "  node [shape=box, style=rounded];\n";
+    out += "  edge [fontsize=11];\n";
     writeStates(out);
-    writeStart(out);
     writeTransitions(out);
     out += "}\n";
     return out;

@@ -1,9 +1,11 @@
-// fsm2dot: reads one FSM description on standard input, with fsm2cpp's scanner, parser and
-// checks, and writes a Graphviz DOT graph of the machine to standard output. Standard output
-// carries the graph alone: what fsm2cpp writes there, echoed characters and diagnostics, goes to
-// standard error. The graph is written only once the whole input has been read and accepted, and
-// no file is created. Arguments are ignored.
+// fsm2dot: reads one FSM description, from the file named on the command line or else from
+// standard input, with fsm2cpp's scanner, parser and checks, and writes a picture of the machine
+// to standard output: a Graphviz DOT graph, or with --format=mermaid a Mermaid state diagram.
+// Standard output carries the picture alone: what fsm2cpp writes there, echoed characters and
+// diagnostics, goes to standard error. The picture is written only once the whole input has been
+// read and accepted, and no file is created.
 #include "dotgen/dot_writer.h"
+#include "dotgen/mermaid_writer.h"
 #include "driver/fixed_diagnostics.h"
 #include "driver/process.h"
 #include "language/parser.h"
@@ -12,11 +14,101 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-void writeGraph(const std::string& graph) {
-    if (std::fwrite(graph.data(), 1, graph.size(), stdout) != graph.size() ||
+const char* const usage = "Usage: fsm2dot [--format=dot|mermaid] [FILE]\n"
+                          "Draw the finite state machine described in FILE, or on standard\n"
+                          "input, as a Graphviz DOT graph or a Mermaid state diagram.\n"
+                          "\n"
+                          "  --format=dot      a graph for Graphviz's dot (the default)\n"
+                          "  --format=mermaid  a stateDiagram-v2 for Mermaid\n"
+                          "  --help            show this help and exit\n"
+                          "  --version         show the version and exit\n";
+
+enum class Format { dot, mermaid };
+
+struct CommandLine {
+    Format format = Format::dot;
+    std::string file; // empty for standard input
+};
+
+[[noreturn]] void usageError(const std::string& problem) {
+    std::fprintf(stderr, "fsm2dot: %s\n%s", problem.c_str(), usage);
+    exitProgram(2);
+}
+
+bool setFormat(CommandLine& line, const std::string& name) {
+    if (name == "dot")
+        line.format = Format::dot;
+    else if (name == "mermaid")
+        line.format = Format::mermaid;
+    else
+        return false;
+    return true;
+}
+
+// Options come before or after the file; "--" ends them, and "-" names standard input.
+CommandLine readCommandLine(int argc, char** argv) {
+    CommandLine line;
+    bool haveFile = false;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+        if (!isOption) {
+            if (haveFile)
+                usageError("more than one file: '" + argument + "'");
+            haveFile = true;
+            line.file = argument == "-" && !optionsEnded ? "" : argument;
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help") {
+            std::fputs(usage, stdout);
+            exitProgram(0);
+        } else if (argument == "--version") {
+            std::printf("fsm2dot %s\n", FSM2CPP_VERSION);
+            exitProgram(0);
+        } else if (argument.rfind("--format=", 0) == 0) {
+            if (!setFormat(line, argument.substr(9)))
+                usageError("unknown format '" + argument.substr(9) + "'");
+        } else if (argument == "--format") {
+            if (i + 1 == argc)
+                usageError("--format needs a format");
+            if (!setFormat(line, argv[++i]))
+                usageError("unknown format '" + std::string(argv[i]) + "'");
+        } else {
+            usageError("unknown option '" + argument + "'");
+        }
+    }
+    return line;
+}
+
+// The descriptor to read the description from; a file that cannot be opened, or a directory,
+// ends the run with the file's name and the reason.
+int openDescription(const std::string& file) {
+    if (file.empty())
+        return 0;
+    int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status;
+    if (descriptor >= 0 && fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+        close(descriptor);
+        descriptor = -1;
+        errno = EISDIR;
+    }
+    if (descriptor < 0) {
+        std::fprintf(stderr, "fsm2dot: %s: %s\n", file.c_str(), std::strerror(errno));
+        exitProgram(1);
+    }
+    return descriptor;
+}
+
+void writePicture(const std::string& picture) {
+    if (std::fwrite(picture.data(), 1, picture.size(), stdout) != picture.size() ||
         std::fflush(stdout) != 0) {
         std::fprintf(stderr, "standard output: %s\n", std::strerror(errno));
         exitProgram(1);
@@ -25,7 +117,7 @@ void writeGraph(const std::string& graph) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     ensureStandardStreams();
     installOutOfMemoryHandler();
     // Echoed characters come one at a time; a line buffer spares a write for each. All texts go
@@ -33,21 +125,22 @@ int main() {
     static char messageBuffer[BUFSIZ];
     std::setvbuf(stderr, messageBuffer, _IOLBF, sizeof messageBuffer);
 
+    CommandLine line = readCommandLine(argc, argv);
     FixedTextDiagnostics diagnostics(stderr);
-    TextModeInput input(readDescriptor(0));
+    TextModeInput input(readDescriptor(openDescription(line.file)));
     Scanner scanner(input, diagnostics);
     StateModel model;
     ModelBuilder builder(model, diagnostics);
     Parser parser(scanner, builder, diagnostics);
 
     // At the closing "}" fsm2cpp checks the state names before it writes; so does fsm2dot. The
-    // graph waits until the parser has also seen the end of the input.
+    // picture waits until the parser has also seen the end of the input.
     if (!parser.parseDescription())
         exitProgram(1);
     reportUndeclaredStates(model, diagnostics);
     if (!parser.parseEndOfInput())
         exitProgram(1);
     std::fflush(stderr);
-    writeGraph(dotGraph(model));
+    writePicture(line.format == Format::mermaid ? mermaidDiagram(model) : dotGraph(model));
     exitProgram(0);
 }

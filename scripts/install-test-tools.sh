@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs, with apt-get, the tools some tests need beyond a fresh machine: Graphviz to check
-# the drawn machines, groff to check the man pages, dpkg to unpack the Debian package.
+# the drawn machines, groff to check the man pages, dpkg to unpack the Debian package, and
+# Chromium with node to render the Mermaid diagrams; then fetches the pinned Mermaid with npm.
 set -eu
 
 missing=""
@@ -8,6 +9,12 @@ need() { command -v "$1" >/dev/null 2>&1 || missing="$missing $2"; }
 need dot graphviz
 need groff groff-base
 need dpkg-deb dpkg
+# fsm2dot's Mermaid diagrams are rendered in headless Chromium, with a font for their labels;
+# node runs that test, and npm fetches the pinned Mermaid below.
+need chromium chromium
+need node nodejs
+need npm npm
+[ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || missing="$missing fonts-dejavu-core"
 # The language server's JSON library, Neovim for its editor test, npm to package the VS Code
 # extension (its node packages, at pinned versions, go into the build tree; see
 # editors/vscode/package.sh).
@@ -15,9 +22,29 @@ need dpkg-deb dpkg
 need nvim neovim
 need npm npm
 
-[ -z "$missing" ] && exit 0
-if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-echo "installing:$missing"
-$sudo apt-get update -qq
-# shellcheck disable=SC2086
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
+if [ -n "$missing" ]; then
+    if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+    echo "installing:$missing"
+    $sudo apt-get update -qq
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
+fi
+
+# Mermaid 12.4.1 for the browser test of fsm2dot's diagrams: its one bundled file, from the
+# package whose digest the npm registry publishes, into a folder that git ignores.
+mermaid=build-test-tools/mermaid-12.4.1
+mermaid_sha512=f2e08b0927a8c3e37a0ab373001e7895b3458a90b50ce3d765e39379295fbc968d528860d00f5e79b989371b38224fcec840ea985dad86fc82ce4c2498d9d3b6
+cd "$(dirname "$0")/.."
+if [ ! -f "$mermaid/mermaid.min.js" ]; then
+    download=$(mktemp -d)
+    (cd "$download" && npm pack --silent mermaid@12.4.1 >/dev/null)
+    if [ "$(sha512sum "$download/mermaid-12.4.1.tgz" | cut -d' ' -f1)" != "$mermaid_sha512" ]; then
+        echo "mermaid-12.4.1.tgz: not the published package" >&2
+        rm -rf "$download"
+        exit 1
+    fi
+    tar -xzf "$download/mermaid-12.4.1.tgz" -C "$download" package/dist/mermaid.min.js
+    mkdir -p "$mermaid"
+    mv "$download/package/dist/mermaid.min.js" "$mermaid/mermaid.min.js"
+    rm -rf "$download"
+fi

@@ -1,14 +1,10 @@
-// fsm2dot run as a process: its graphs, checked against hand-written DOT text; its verdict and
-// its streams, checked against fsm2cpp's on the same input; and Graphviz reading every graph.
+// fsm2dot run as a process: its graphs and diagrams, checked against expected DOT and Mermaid
+// text; its command line; its verdict and its streams, checked against fsm2cpp's on the same
+// input. Graphviz and a browser judge the pictures in tests/dot/render_test.cpp and
+// tests/dot/mermaid_browser_test.js.
 #include "support/process.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -19,8 +15,16 @@ std::string fsm2dotPath() {
 const char* const emptyGraph = "digraph {\n"
                                "  rankdir=LR;\n"
                                "  compound=true;\n"
+                               "  newrank=true;\n"
                                "  node [shape=box, style=rounded];\n"
+                               "  edge [fontsize=11];\n"
                                "}\n";
+
+RunResult runFsm2dot(const std::vector<std::string>& arguments, const std::string& input = "") {
+    RunOptions options;
+    options.arguments = arguments;
+    return runProgram(fsm2dotPath(), input, options);
+}
 
 class ExpectedGraph : public ::testing::TestWithParam<std::string> {};
 
@@ -37,8 +41,153 @@ TEST_P(ExpectedGraph, WritesExactlyTheExpectedText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Descriptions, ExpectedGraph,
-                         ::testing::Values("turnstile", "alarm", "names"),
+                         ::testing::Values("turnstile", "alarm", "names", "washer"),
                          [](const auto& info) { return info.param; });
+
+// The Mermaid form: plain states (turnstile), composite states nested two deep (washer), the
+// flat drawing of a machine whose transitions cross super states' borders (alarm), and aliases
+// for names that Mermaid would misread (names). The description comes as a file here and on
+// standard input, and both give the same bytes.
+class ExpectedDiagram : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ExpectedDiagram, WritesExactlyTheExpectedText) {
+    std::string base = std::string(DOT_DIRECTORY) + "/" + GetParam();
+    std::string expected = readFile(base + ".mmd");
+    RunResult fromFile = runFsm2dot({"--format=mermaid", base + ".fsm"});
+    EXPECT_EQ(fromFile.exitStatus, 0);
+    EXPECT_EQ(fromFile.standardOutput, expected);
+    EXPECT_EQ(fromFile.standardError, "");
+    EXPECT_TRUE(fromFile.files.empty());
+    RunResult fromInput = runFsm2dot({"--format", "mermaid"}, readFile(base + ".fsm"));
+    EXPECT_EQ(fromInput.exitStatus, 0);
+    EXPECT_EQ(fromInput.standardOutput, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptions, ExpectedDiagram,
+                         ::testing::Values("turnstile", "washer", "alarm", "names"),
+                         [](const auto& info) { return info.param; });
+
+TEST(Fsm2dot, DrawsASuperStateInitialWithoutAStartArrowInMermaid) {
+    RunResult result = runFsm2dot({"--format=mermaid"}, "Initial S { (S) * A : S { e A { } } }");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, "stateDiagram-v2\n"
+                                     "  classDef superState stroke-dasharray: 5 5\n"
+                                     "  state S {\n"
+                                     "    A\n"
+                                     "    A --> A : e\n"
+                                     "  }\n");
+}
+
+// An alias never takes a name that a state of the machine bears.
+TEST(Fsm2dot, GivesAMisreadNameAnAliasNoStateBears) {
+    RunResult result =
+        runFsm2dot({"--format=mermaid"}, "{ note { e s1 { } } s1 { f s1_ { } } s1_ * }");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, "stateDiagram-v2\n"
+                                     "  [*] --> s1__\n"
+                                     "  state \"note\" as s1__\n"
+                                     "  s1\n"
+                                     "  s1_\n"
+                                     "  s1__ --> s1 : e\n"
+                                     "  s1 --> s1_ : f\n");
+}
+
+const char* const usageText = "Usage: fsm2dot [--format=dot|mermaid] [FILE]\n"
+                              "Draw the finite state machine described in FILE, or on standard\n"
+                              "input, as a Graphviz DOT graph or a Mermaid state diagram.\n"
+                              "\n"
+                              "  --format=dot      a graph for Graphviz's dot (the default)\n"
+                              "  --format=mermaid  a stateDiagram-v2 for Mermaid\n"
+                              "  --help            show this help and exit\n"
+                              "  --version         show the version and exit\n";
+
+TEST(Fsm2dotCommandLine, HelpAndVersionGoToStandardOutputAndReadNothing) {
+    RunResult help = runFsm2dot({"--help"}, "not a description");
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(help.standardOutput, usageText);
+    EXPECT_EQ(help.standardError, "");
+    RunResult version = runFsm2dot({"--format=mermaid", "--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.standardOutput, std::string("fsm2dot ") + FSM2CPP_VERSION + "\n");
+    EXPECT_EQ(version.standardError, "");
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string problem;
+};
+
+void PrintTo(const UsageCase& usage, std::ostream* out) {
+    *out << usage.name;
+}
+
+class UsageError : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageError, EndsWithStatusTwoAndTheUsageOnStandardError) {
+    RunResult result = runFsm2dot(GetParam().arguments, "{ A * }");
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_EQ(result.standardError, "fsm2dot: " + GetParam().problem + "\n" + usageText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, UsageError,
+    ::testing::Values(
+        UsageCase{"UnknownOption", {"-x"}, "unknown option '-x'"},
+        UsageCase{"UnknownFormat", {"--format=svg"}, "unknown format 'svg'"},
+        UsageCase{"EmptyFormat", {"--format="}, "unknown format ''"},
+        UsageCase{"FormatWithoutValue", {"--format"}, "--format needs a format"},
+        UsageCase{"TwoFiles", {"a.fsm", "b.fsm"}, "more than one file: 'b.fsm'"},
+        // An unknown option is refused even after a valid one and a file.
+        UsageCase{"OptionAfterFile", {"a.fsm", "--formats=dot"}, "unknown option '--formats=dot'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Fsm2dotCommandLine, ReadsTheNamedFileOrStandardInputAlike) {
+    std::string description = readFile(std::string(DOT_DIRECTORY) + "/alarm.fsm");
+    std::string expected = readFile(std::string(DOT_DIRECTORY) + "/alarm.dot");
+    TemporaryDirectory directory;
+    writeFile(directory.path() + "/-x.fsm", description);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"-"}, {"--format=dot"}, {"--format=dot", "-"}}) {
+        RunResult result = runFsm2dot(arguments, description);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.standardOutput, expected);
+    }
+    // After "--" a name that starts with "-" is a file.
+    RunOptions inDirectory;
+    inDirectory.directory = directory.path();
+    inDirectory.arguments = {"--", "-x.fsm"};
+    RunResult dashed = runProgram(fsm2dotPath(), "{}", inDirectory);
+    EXPECT_EQ(dashed.exitStatus, 0);
+    EXPECT_EQ(dashed.standardOutput, expected);
+}
+
+TEST(Fsm2dotCommandLine, ReportsAFileThatCannotBeRead) {
+    TemporaryDirectory directory;
+    std::string missing = directory.path() + "/missing.fsm";
+    RunResult absent = runFsm2dot({missing}, "{}");
+    EXPECT_EQ(absent.exitStatus, 1);
+    EXPECT_EQ(absent.standardOutput, "");
+    EXPECT_EQ(absent.standardError, "fsm2dot: " + missing + ": No such file or directory\n");
+    RunResult folder = runFsm2dot({"--format=mermaid", directory.path()}, "{}");
+    EXPECT_EQ(folder.exitStatus, 1);
+    EXPECT_EQ(folder.standardOutput, "");
+    EXPECT_EQ(folder.standardError, "fsm2dot: " + directory.path() + ": Is a directory\n");
+}
+
+// A description read from a file fails as it does on standard input, in either format.
+TEST(Fsm2dotCommandLine, FailsOnAFileAsOnStandardInput) {
+    TemporaryDirectory directory;
+    std::string file = directory.path() + "/bad.fsm";
+    writeFile(file, "FSMName Door;\n{\n  Closed { open Opened ! }\n");
+    for (const char* format : {"--format=dot", "--format=mermaid"}) {
+        RunResult result = runFsm2dot({format, file});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.standardOutput, "");
+        EXPECT_EQ(result.standardError, ";!Line 3:syntax error\n");
+    }
+}
 
 TEST(Fsm2dot, DrawsADescriptionOfNothingAsAnEmptyGraph) {
     RunResult result = runProgram(fsm2dotPath(), "{}");
@@ -107,11 +256,14 @@ TEST(Fsm2dot, WritesEchoedCharactersToStandardErrorAndTheGraphAlone) {
     EXPECT_EQ(dot.standardOutput, "digraph Lamp {\n"
                                   "  rankdir=LR;\n"
                                   "  compound=true;\n"
+                                  "  newrank=true;\n"
                                   "  node [shape=box, style=rounded];\n"
+                                  "  edge [fontsize=11];\n"
                                   "  Off;\n"
+                                  "  _start [shape=circle, style=filled, fillcolor=black, "
+                                  "label=\"\", width=0.2];\n"
+                                  "  _start -> Off [headport=nw, penwidth=2, arrowhead=vee];\n"
                                   "  On;\n"
-                                  "  _start [shape=point, width=0.15];\n"
-                                  "  _start -> Off;\n"
                                   "  Off -> On [label=\"switch / turnOn\"];\n"
                                   "  On -> Off [label=\"switch / turnOff\"];\n"
                                   "}\n");
@@ -124,57 +276,6 @@ TEST(Fsm2dot, ReportsAGraphThatCannotBeWritten) {
     RunResult result = runProgram(fsm2dotPath(), "{}", toFullDevice);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.standardError, "standard output: No space left on device\n");
-}
-
-// The descriptions of this repository: the expected graphs above, the generator's golden files
-// and the examples.
-std::vector<fs::path> everyDescription() {
-    std::vector<fs::path> found;
-    for (const char* folder : {"tests/dot", "tests/golden", "examples"}) {
-        fs::path directory = fs::path(SOURCE_DIRECTORY) / folder;
-        if (!fs::is_directory(directory))
-            continue;
-        for (const auto& entry : fs::recursive_directory_iterator(directory))
-            if (entry.is_regular_file() && entry.path().extension() == ".fsm")
-                found.push_back(entry.path());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
-std::string programOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string directories = path ? path : "";
-    for (std::size_t start = 0; start <= directories.size();) {
-        std::size_t end = directories.find(':', start);
-        if (end == std::string::npos)
-            end = directories.size();
-        std::string candidate = directories.substr(start, end - start) + "/" + name;
-        if (end > start && access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return "";
-}
-
-TEST(Fsm2dot, EveryGraphIsReadByGraphvizWithoutAWarning) {
-    std::string dot = programOnPath("dot");
-    if (dot.empty())
-        GTEST_SKIP()
-            << "Graphviz's dot is not installed (scripts/install-test-tools.sh installs it)";
-    std::vector<fs::path> descriptions = everyDescription();
-    EXPECT_GE(descriptions.size(), 3u);
-    for (const fs::path& description : descriptions) {
-        SCOPED_TRACE(description.string());
-        RunResult graph = runProgram(fsm2dotPath(), readFile(description.string()));
-        ASSERT_EQ(graph.exitStatus, 0);
-        RunOptions toSvg;
-        toSvg.arguments = {"-Tsvg"};
-        RunResult svg = runProgram(dot, graph.standardOutput, toSvg);
-        EXPECT_EQ(svg.exitStatus, 0);
-        EXPECT_EQ(svg.standardError, "");
-        EXPECT_NE(svg.standardOutput.find("</svg>"), std::string::npos);
-    }
 }
 
 } // namespace

@@ -1,0 +1,297 @@
+// fsm2dot's graphs laid out by Graphviz's dot, the judge of whether they render: every
+// description of the repository and four hundred generated ones must give an SVG picture with
+// status 0 and not one message. dot's layout (-Tjson) then shows where each text and arrow was
+// put: no label may lie across a cluster's frame, the start arrow must not end where a
+// transition into the initial state ends, and a transition of a super state must leave its frame.
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string programOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string directories = path ? path : "";
+    for (std::size_t start = 0; start <= directories.size();) {
+        std::size_t end = directories.find(':', start);
+        if (end == std::string::npos)
+            end = directories.size();
+        std::string candidate = directories.substr(start, end - start) + "/" + name;
+        if (end > start && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+// A missing Graphviz fails the test under CI, where scripts/install-test-tools.sh ran, and
+// skips it elsewhere.
+#define REQUIRE_DOT(dot)                                                                           \
+    std::string dot = programOnPath("dot");                                                        \
+    if (dot.empty()) {                                                                             \
+        if (std::getenv("CI") != nullptr)                                                          \
+            FAIL() << "Graphviz's dot is not installed";                                           \
+        GTEST_SKIP() << "SKIPPED: Graphviz's dot is not installed "                                \
+                        "(scripts/install-test-tools.sh installs it)";                             \
+    }
+
+struct Box {
+    double left, bottom, right, top;
+
+    bool overlaps(const Box& other) const {
+        return left < other.right && other.left < right && bottom < other.top && other.bottom < top;
+    }
+    bool contains(const Box& other) const {
+        return left <= other.left && other.right <= right && bottom <= other.bottom &&
+               other.top <= top;
+    }
+    // How far a point lies from the box's outline.
+    double distanceToOutline(double x, double y) const {
+        double outside =
+            std::hypot(std::max({left - x, 0.0, x - right}), std::max({bottom - y, 0.0, y - top}));
+        if (outside > 0)
+            return outside;
+        return std::min({x - left, right - x, y - bottom, top - y});
+    }
+};
+
+std::vector<double> numbersIn(const std::string& text) {
+    std::vector<double> numbers;
+    std::string item;
+    std::istringstream in(text);
+    while (std::getline(in, item, ','))
+        numbers.push_back(std::stod(item));
+    return numbers;
+}
+
+Box boundingBox(const std::string& text) {
+    std::vector<double> n = numbersIn(text);
+    return {n.at(0), n.at(1), n.at(2), n.at(3)};
+}
+
+struct Cluster {
+    std::string name;
+    Box box;
+    std::vector<int> nodes; // every node inside, nested clusters' too
+};
+
+struct Point {
+    double x, y;
+};
+
+// The points of an edge's "pos": its spline, and its arrow's tip after "e,".
+struct EdgeEnds {
+    Point first;
+    Point last;
+};
+
+EdgeEnds endsOf(const std::string& position) {
+    std::istringstream in(position);
+    std::string item;
+    std::vector<Point> points;
+    std::optional<Point> arrowTip;
+    while (in >> item) {
+        bool tip = item.rfind("e,", 0) == 0;
+        if (tip || item.rfind("s,", 0) == 0)
+            item = item.substr(2);
+        std::vector<double> n = numbersIn(item);
+        if (tip)
+            arrowTip = Point{n.at(0), n.at(1)};
+        else
+            points.push_back({n.at(0), n.at(1)});
+    }
+    return {points.front(), arrowTip ? *arrowTip : points.back()};
+}
+
+// What dot's layout shows wrong in one picture, one line per fault.
+class LayoutReview {
+  public:
+    explicit LayoutReview(const json& layout) : edges_(layout.value("edges", json::array())) {
+        for (const json& object : layout.value("objects", json::array())) {
+            std::string name = object.value("name", "");
+            if (object.contains("bb") && name.rfind("cluster", 0) == 0)
+                clusters_.push_back({name, boundingBox(object["bb"].get<std::string>()),
+                                     object.value("nodes", std::vector<int>{})});
+            else if (object.contains("pos"))
+                nodes_[object["_gvid"].get<int>()] = object;
+        }
+    }
+
+    std::vector<std::string> faults() {
+        checkLabelNodes();
+        checkEdgeLabels();
+        checkStartArrow();
+        checkFrames();
+        return faults_;
+    }
+
+  private:
+    // Where dot wrote a label's text, as wide as dot measured it, from the baseline up to the
+    // font's size: the operations "F" (font) and "T" (text) of an xdot drawing.
+    static Box textBox(const json& drawing) {
+        double size = 14;
+        for (const json& operation : drawing) {
+            if (operation.value("op", "") == "F")
+                size = operation.value("size", 14.0);
+            if (operation.value("op", "") != "T")
+                continue;
+            double x = operation["pt"][0].get<double>(), y = operation["pt"][1].get<double>();
+            double width = operation.value("width", 0.0);
+            return {x - width / 2, y - size / 4, x + width / 2, y + size * 3 / 4};
+        }
+        return {0, 0, 0, 0};
+    }
+
+    // A transition's text node lies inside exactly the frames of the clusters that hold it.
+    void checkLabelNodes() {
+        for (const auto& [id, node] : nodes_) {
+            std::string name = node.value("name", "");
+            if (name.rfind("_t", 0) != 0)
+                continue;
+            Box box = textBox(node.value("_ldraw_", json::array()));
+            for (const Cluster& cluster : clusters_) {
+                bool member = std::find(cluster.nodes.begin(), cluster.nodes.end(), id) !=
+                              cluster.nodes.end();
+                if (member ? !cluster.box.contains(box) : box.overlaps(cluster.box))
+                    faults_.push_back("label \"" + node.value("label", "") + "\" lies across " +
+                                      cluster.name);
+            }
+        }
+    }
+
+    // An edge's own label lies inside a frame or clear of it.
+    void checkEdgeLabels() {
+        for (const json& edge : edges_) {
+            if (!edge.contains("_ldraw_"))
+                continue;
+            Box box = textBox(edge["_ldraw_"]);
+            for (const Cluster& cluster : clusters_)
+                if (box.overlaps(cluster.box) && !cluster.box.contains(box))
+                    faults_.push_back("label \"" + edge.value("label", "") + "\" lies across " +
+                                      cluster.name);
+        }
+    }
+
+    std::string nameOf(int id) const {
+        auto found = nodes_.find(id);
+        return found == nodes_.end() ? "" : found->second.value("name", "");
+    }
+
+    // The start arrow's tip stands apart from the tip of every other arrow into the same state.
+    void checkStartArrow() {
+        const json* start = nullptr;
+        for (const json& edge : edges_)
+            if (nameOf(edge["tail"].get<int>()) == "_start")
+                start = &edge;
+        if (start == nullptr)
+            return;
+        Point tip = endsOf((*start)["pos"].get<std::string>()).last;
+        for (const json& edge : edges_) {
+            if (&edge == start || edge["head"] != (*start)["head"])
+                continue;
+            Point other = endsOf(edge["pos"].get<std::string>()).last;
+            if (std::hypot(tip.x - other.x, tip.y - other.y) < 8)
+                faults_.push_back("the start arrow ends where the arrow from " +
+                                  nameOf(edge["tail"].get<int>()) + " ends");
+        }
+    }
+
+    // An edge with ltail starts on its cluster's frame, one with lhead ends on it.
+    void checkFrames() {
+        for (const json& edge : edges_) {
+            EdgeEnds ends = endsOf(edge["pos"].get<std::string>());
+            for (const char* attribute : {"ltail", "lhead"}) {
+                if (!edge.contains(attribute))
+                    continue;
+                std::string frame = edge[attribute].get<std::string>();
+                auto cluster = std::find_if(clusters_.begin(), clusters_.end(),
+                                            [&](const Cluster& c) { return c.name == frame; });
+                Point end = std::string(attribute) == "ltail" ? ends.first : ends.last;
+                if (cluster == clusters_.end() || cluster->box.distanceToOutline(end.x, end.y) > 2)
+                    faults_.push_back(std::string("an edge with ") + attribute + "=" + frame +
+                                      " does not meet its frame");
+            }
+        }
+    }
+
+    json edges_;
+    std::vector<Cluster> clusters_;
+    std::map<int, json> nodes_;
+    std::vector<std::string> faults_;
+};
+
+// Draws the description with fsm2dot and lays the graph out with dot, as SVG and as JSON.
+void expectRendersCleanly(const std::string& dot, const std::string& description) {
+    RunResult graph = runProgram(FSM2DOT_BINARY, description);
+    ASSERT_EQ(graph.exitStatus, 0) << graph.standardError;
+    RunOptions toSvgAndJson;
+    toSvgAndJson.arguments = {"-Tsvg", "-o", "picture.svg", "-Tjson"};
+    RunResult layout = runProgram(dot, graph.standardOutput, toSvgAndJson);
+    EXPECT_EQ(layout.exitStatus, 0);
+    EXPECT_EQ(layout.standardError, "");
+    EXPECT_NE(layout.files["picture.svg"].find("</svg>"), std::string::npos);
+    if (layout.exitStatus != 0)
+        return;
+    LayoutReview review(json::parse(layout.standardOutput));
+    for (const std::string& fault : review.faults())
+        ADD_FAILURE() << fault;
+}
+
+std::vector<fs::path> descriptionsIn(const fs::path& directory) {
+    std::vector<fs::path> found;
+    if (fs::is_directory(directory))
+        for (const auto& entry : fs::recursive_directory_iterator(directory))
+            if (entry.is_regular_file() && entry.path().extension() == ".fsm")
+                found.push_back(entry.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+TEST(Fsm2dotRender, EveryDescriptionOfTheRepositoryRendersCleanly) {
+    REQUIRE_DOT(dot);
+    std::size_t count = 0;
+    for (const char* folder : {"tests/dot", "tests/golden", "examples"})
+        for (const fs::path& description : descriptionsIn(fs::path(SOURCE_DIRECTORY) / folder)) {
+            SCOPED_TRACE(description.string());
+            expectRendersCleanly(dot, readFile(description.string()));
+            ++count;
+        }
+    EXPECT_GE(count, 8u);
+}
+
+// Four hundred machines from one seed, in four parts that ctest runs side by side.
+constexpr int generatedCount = 400;
+constexpr int parts = 4;
+
+class GeneratedMachines : public ::testing::TestWithParam<int> {};
+
+TEST_P(GeneratedMachines, RenderCleanly) {
+    REQUIRE_DOT(dot);
+    TemporaryDirectory directory;
+    RunOptions options;
+    options.arguments = {directory.path(), std::to_string(generatedCount), "20261220"};
+    RunResult generated = runProgram(RANDOM_MACHINES_BINARY, "", options);
+    ASSERT_EQ(generated.exitStatus, 0) << generated.standardError;
+    std::vector<fs::path> descriptions = descriptionsIn(directory.path());
+    ASSERT_EQ(descriptions.size(), std::size_t(generatedCount));
+    for (std::size_t i = GetParam(); i < descriptions.size(); i += parts) {
+        SCOPED_TRACE(descriptions[i].filename().string());
+        expectRendersCleanly(dot, readFile(descriptions[i].string()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, GeneratedMachines, ::testing::Range(0, parts));
+
+} // namespace
