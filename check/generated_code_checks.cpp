@@ -494,7 +494,9 @@ std::size_t scanEscape(std::string_view text, std::size_t at, const SourcePlace&
             unsigned d = digit <= '9' ? unsigned(digit - '0') : unsigned((digit | 0x20) - 'a' + 10);
             value = value * 16 + d;
         }
-        if (end != next + 1 + digits || (value >= 0xd800 && value <= 0xdfff) || value > 0x10ffff) {
+        // GCC takes any value up to 0x7fffffff but the surrogates.
+        if (end != next + 1 + digits || (value >= 0xd800 && value <= 0xdfff) ||
+            value > 0x7fffffff) {
             findings.error("bad-version-text", columnsOf(place, at, end),
                            "the universal character name in the version text is incomplete or "
                            "names no valid character, which breaks the generated string");
@@ -525,6 +527,55 @@ std::size_t skipBetweenLiterals(std::string_view text, std::size_t at) {
     }
 }
 
+// A raw literal's text after its R": the delimiter, "(", then anything up to ")delimiter\"".
+// Returns the offset after that closing quote, or npos when the text holds none.
+std::size_t rawLiteralEnd(std::string_view text, std::size_t at) {
+    std::size_t open = text.find('(', at);
+    if (open == std::string_view::npos || open - at > 16)
+        return std::string_view::npos;
+    std::string_view delimiter = text.substr(at, open - at);
+    if (delimiter.find_first_of(" )\\\t\v\f") != std::string_view::npos)
+        return std::string_view::npos;
+    std::string closing = ")" + std::string(delimiter) + "\"";
+    std::size_t close = text.find(closing, open + 1);
+    return close == std::string_view::npos ? close : close + closing.size();
+}
+
+// After the quote at `at` that closes a literal: the compiler joins the literals that follow,
+// "a" "b", "a" u8"b" and "a" R"(b)"; the generated closing quote ends the text. Returns the
+// offset inside the next ordinary literal, the text's size when a raw literal took the closing
+// quote, or npos after reporting an error.
+std::size_t nextLiteral(std::string_view text, std::size_t at, const SourcePlace& place,
+                        FindingList& findings) {
+    std::size_t quote = at;
+    for (;;) {
+        std::size_t next = skipBetweenLiterals(text, at + 1);
+        if (text.substr(next, 2) == "u8")
+            next += 2;
+        if (next < text.size() && text[next] == '"')
+            return next + 1;
+        if (text.substr(next, 2) != "R\"") {
+            findings.error("bad-version-text", columnsOf(place, quote, quote + 1),
+                           "the double quote in the version text ends the generated string "
+                           "early; write '\\\"' for a quote");
+            return std::string_view::npos;
+        }
+        // The raw literal may end with the generated closing quote.
+        std::string withQuote = std::string(text) + "\"";
+        std::size_t end = rawLiteralEnd(withQuote, next + 2);
+        if (end == std::string_view::npos) {
+            findings.error("bad-version-text", columnsOf(place, next, next + 2),
+                           "the raw string in the version text does not end in the text, so the "
+                           "generated string runs on; close it");
+            return std::string_view::npos;
+        }
+        if (end == withQuote.size())
+            return text.size();
+        at = end - 1; // the raw literal's own closing quote
+        quote = at;
+    }
+}
+
 } // namespace
 
 // The generated line is: static char _versID[] = "TEXT"; so the text must read as the inside
@@ -546,15 +597,10 @@ void checkVersionText(std::string_view text, const SourcePlace& place, FindingLi
             return;
         }
         if (c == '"') {
-            std::size_t next = skipBetweenLiterals(text, at + 1);
-            if (next < text.size() && text[next] == '"') {
-                at = next + 1; // "a" "b": two literals that the compiler joins
-                continue;
-            }
-            findings.error("bad-version-text", columnsOf(place, at, at + 1),
-                           "the double quote in the version text ends the generated string "
-                           "early; write '\\\"' for a quote");
-            return;
+            at = nextLiteral(text, at, place, findings);
+            if (at == std::string_view::npos)
+                return;
+            continue;
         }
         ++at;
     }

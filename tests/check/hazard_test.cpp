@@ -288,7 +288,17 @@ std::vector<HazardCase> hazardCases() {
                              "\\0",
                              "a\" /* c */ \"b",
                              "\xc3\xa9t\xc3\xa9",
-                             "\x01 control"})
+                             "\x01 control",
+                             "\\U00110000",
+                             "\\U80000000",
+                             "\\u0001",
+                             "a\" u8\"b",
+                             "a\" R\"x(b)x",
+                             "a\" R\"x(b)x\" \"c",
+                             "a\" R\"(b",
+                             "a\" // c",
+                             "a\" L\"b",
+                             "\xff\xfe"})
         add("version text", {{"V", std::string("Version ") + text}});
 
     // The machine's file name at the limit.
