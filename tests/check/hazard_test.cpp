@@ -197,6 +197,45 @@ const std::vector<std::string> trickyNames = {
     "Get",          "its",
 };
 
+std::string randomMachine(Picker& picker) {
+    int count = 2 + static_cast<int>(picker.below(5));
+    std::vector<bool> isSuper;
+    for (int i = 0; i < count; ++i)
+        isSuper.push_back(picker.below(4) == 0);
+    auto name = [](int i) { return "S" + std::to_string(i); };
+    auto body = [&] {
+        std::string text = "{";
+        for (std::uint32_t t = picker.below(3); t > 0; --t) {
+            std::uint32_t target = picker.below(static_cast<std::uint32_t>(count) * 8 + 1) / 8;
+            text += " e" + std::to_string(picker.below(6)) + " " +
+                    (target == static_cast<std::uint32_t>(count) ? std::string("Elsewhere")
+                                                                 : name(static_cast<int>(target))) +
+                    (picker.below(2) == 0 ? " a" + std::to_string(picker.below(2)) : " {}");
+        }
+        return text + " }\n";
+    };
+    std::string text = "FSMName M\nContext Ctx\nHeader ctx.h\n";
+    if (picker.below(3) != 0)
+        text += "Initial " +
+                name(static_cast<int>(picker.below(static_cast<std::uint32_t>(count)))) + "\n";
+    text += "{\n";
+    std::vector<int> declaredSupers;
+    for (int i = 0; i < count; ++i) {
+        std::string head = isSuper[i] ? "(" + name(i) + ")" : name(i);
+        if (!declaredSupers.empty() && picker.below(2) == 0)
+            head += " : " + name(declaredSupers[picker.below(
+                                static_cast<std::uint32_t>(declaredSupers.size()))]);
+        text += "  " + head + " " + body();
+        if (isSuper[i])
+            declaredSupers.push_back(i);
+    }
+    for (std::uint32_t reopened = picker.below(4) / 2; reopened > 0; --reopened) {
+        int i = static_cast<int>(picker.below(static_cast<std::uint32_t>(count)));
+        text += "  " + (isSuper[i] ? "(" + name(i) + ")" : name(i)) + " " + body();
+    }
+    return text + "}\n";
+}
+
 std::vector<HazardCase> hazardCases() {
     std::vector<HazardCase> cases;
     auto add = [&](const std::string& kind, std::map<std::string, std::string> values) {
@@ -336,6 +375,12 @@ std::vector<HazardCase> hazardCases() {
         }
         add("several names at once", values);
     }
+
+    // Machines of random shape: super states, sub states, reopened blocks, targets declared
+    // before or after, events repeated, Initial or none.
+    Picker shapes(1214);
+    for (int i = 0; i < 150; ++i)
+        cases.push_back({"machine of random shape", {}, randomMachine(shapes)});
 
     for (HazardCase& hazard : cases)
         if (hazard.text.empty())
