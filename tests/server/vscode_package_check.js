@@ -43,12 +43,16 @@ const [matcher] = manifest.contributes.problemMatchers;
 assert.strictEqual(matcher.name, 'fsmcheck');
 const pattern = new RegExp(matcher.pattern.regexp);
 const cases = [
-  ['door.fsm:5:18: error: \'Opend\' is never declared [E004]',
-    ['door.fsm', '5', '18', 'error', '\'Opend\' is never declared', 'E004']],
-  ['dir/my door.fsm:12:3: warning: state \'Idle\' is never entered [W101]',
-    ['dir/my door.fsm', '12', '3', 'warning', 'state \'Idle\' is never entered', 'W101']],
-  ['door.fsm:2:9: note: first declared here',
-    ['door.fsm', '2', '9', 'note', 'first declared here', undefined]],
+  ['door.fsm:9:9: error: the state \'Closed\' has a transition on \'open\' already [duplicate-transition]',
+    ['door.fsm', '9', '9', 'error', 'the state \'Closed\' has a transition on \'open\' already',
+      'duplicate-transition']],
+  ['dir/my door.fsm:11:34: warning: \';\' is not part of the language [stray-characters]',
+    ['dir/my door.fsm', '11', '34', 'warning', '\';\' is not part of the language',
+      'stray-characters']],
+  ['door.fsm:7:9: note: the earlier transition on \'open\' is here',
+    ['door.fsm', '7', '9', 'note', 'the earlier transition on \'open\' is here', undefined]],
+  ['door.fsm:3:1: error: a text with [brackets] inside [syntax-error]',
+    ['door.fsm', '3', '1', 'error', 'a text with [brackets] inside', 'syntax-error']],
 ];
 for (const [line, expected] of cases) {
   const match = pattern.exec(line);
@@ -58,7 +62,7 @@ for (const [line, expected] of cases) {
     [match[p.file], match[p.line], match[p.column], match[p.severity], match[p.message],
       match[p.code]], expected, line);
 }
-for (const line of ['    open Opend { }', '         ^~~~~', 'fsmcheck: 2 errors']) {
+for (const line of ['    9 |         open Locked { }', '      |         ^~~~', 'fsmcheck: 2 errors']) {
   assert.strictEqual(pattern.exec(line), null, `the problem matcher takes: ${line}`);
 }
 console.log('the packaged extension is complete');
