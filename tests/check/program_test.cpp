@@ -253,7 +253,21 @@ TEST(Program, ColoursAsGccDoes) {
               "\33[01m\33[K<stdin>:5:12:\33[m\33[K \33[01;35m\33[Kwarning:\33[m\33[K ';' is not "
               "part of the language; fsm2cpp copies it to standard output: remove it "
               "[\33[01;35m\33[Kstray-characters\33[m\33[K]");
-    // auto: standard output is a pipe here, so no colour.
+    // auto: colour on a terminal, here the pseudo-terminal of script(1) (util-linux, on every
+    // Debian system), unless TERM says it is dumb; none on a pipe.
+    TemporaryDirectory directory;
+    writeFile(directory.path() + "/a.fsm", header + "{\n A go A {} ;\n}\n");
+    RunOptions inDirectory;
+    inDirectory.directory = directory.path();
+    for (const char* term : {"xterm", "dumb"}) {
+        RunResult onTerminal = runFromShell(FSMCHECK_BINARY,
+                                            std::string("TERM=") + term +
+                                                " script -qec \"$0 --color=auto a.fsm\" /dev/null",
+                                            "", inDirectory);
+        EXPECT_EQ(onTerminal.standardOutput.substr(0, 10),
+                  std::string(term) == "dumb" ? "a.fsm:5:12" : "\33[01m\33[Ka.")
+            << term;
+    }
     RunOptions automatic;
     automatic.arguments = {"--color=auto"};
     EXPECT_EQ(runProgram(FSMCHECK_BINARY, header + "{\n A go A {} ;\n}\n", automatic)
