@@ -14,11 +14,13 @@
 namespace {
 
 constexpr const char* usage =
-    "Usage: fsm-language-server [--stdio]\n"
+    "Usage: fsm-language-server [--stdio] [--clientProcessId=PID]\n"
     "A language server for FSM descriptions: speaks the Language Server Protocol on standard\n"
     "input and output. Start it from an editor, not by hand.\n"
     "\n"
     "  --stdio     talk over standard input and output (the default and only way)\n"
+    "  --clientProcessId=PID\n"
+    "              accepted from editors, and ignored\n"
     "  --help      show this text and exit\n"
     "  --version   show the version and exit\n";
 
@@ -54,7 +56,10 @@ int main(int argc, char** argv) {
             std::printf("fsm-language-server %s\n", FSM2CPP_VERSION);
             exitProgram(0);
         }
-        if (argument != "--stdio") {
+        // Editors' clients pass these; there is only one way to talk, and the end of the input
+        // ends the server whatever process started it.
+        bool clientOption = argument == "--stdio" || argument.rfind("--clientProcessId=", 0) == 0;
+        if (!clientOption) {
             std::fprintf(stderr,
                          "fsm-language-server: unknown argument '%s'\n"
                          "Try 'fsm-language-server --help'.\n",

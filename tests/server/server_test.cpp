@@ -159,6 +159,8 @@ TEST(ServerCommandLine, HelpVersionAndUnknownArguments) {
     RunResult version = runWith("--version");
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_EQ(version.standardOutput, "fsm-language-server " FSM2CPP_VERSION "\n");
+    for (const char* editorsOption : {"--stdio", "--clientProcessId=4711"})
+        EXPECT_EQ(runWith(editorsOption).exitStatus, 1) << "the input ended without exit";
     RunResult unknown = runWith("--tcp");
     EXPECT_EQ(unknown.exitStatus, 2);
     EXPECT_EQ(unknown.standardOutput, "");
