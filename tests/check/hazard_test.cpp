@@ -197,6 +197,13 @@ const std::vector<std::string> trickyNames = {
     "Get",          "its",
 };
 
+// Events and actions of the random machines, with names that land badly in some shapes only.
+const std::vector<std::string> machineEvents = {"e0",        "e1",       "e2",       "e3",
+                                                "instance_", "instance", "MS0State", "MS1State",
+                                                "StateName", "a0",       "Ctx",      "MS2State"};
+const std::vector<std::string> machineActions = {
+    "a0", "a1", "a1", "MS0State", "instance", "GetState", "e0", "StateName", "Ctx2"};
+
 std::string randomMachine(Picker& picker) {
     int count = 2 + static_cast<int>(picker.below(5));
     std::vector<bool> isSuper;
@@ -207,10 +214,10 @@ std::string randomMachine(Picker& picker) {
         std::string text = "{";
         for (std::uint32_t t = picker.below(3); t > 0; --t) {
             std::uint32_t target = picker.below(static_cast<std::uint32_t>(count) * 8 + 1) / 8;
-            text += " e" + std::to_string(picker.below(6)) + " " +
+            text += " " + picker.pick(machineEvents) + " " +
                     (target == static_cast<std::uint32_t>(count) ? std::string("Elsewhere")
                                                                  : name(static_cast<int>(target))) +
-                    (picker.below(2) == 0 ? " a" + std::to_string(picker.below(2)) : " {}");
+                    (picker.below(2) == 0 ? " " + picker.pick(machineActions) : " {}");
         }
         return text + " }\n";
     };
@@ -379,7 +386,7 @@ std::vector<HazardCase> hazardCases() {
     // Machines of random shape: super states, sub states, reopened blocks, targets declared
     // before or after, events repeated, Initial or none.
     Picker shapes(1214);
-    for (int i = 0; i < 150; ++i)
+    for (int i = 0; i < 200; ++i)
         cases.push_back({"machine of random shape", {}, randomMachine(shapes)});
 
     for (HazardCase& hazard : cases)
