@@ -48,7 +48,7 @@ std::string translated(std::string_view raw) {
 // whole file when the comment stands before the first token.
 struct Directives {
     std::unordered_set<std::string> wholeFile;
-    std::vector<std::pair<int, std::string>> byLine; // the line silenced, the code
+    std::unordered_set<std::string> byLine; // the line silenced and the code, as "LINE:CODE"
 };
 
 Directives readDirectives(const SourceLines& lines, int firstTokenLine, FindingList& findings) {
@@ -89,7 +89,7 @@ Directives readDirectives(const SourceLines& lines, int firstTokenLine, FindingL
             if (number < firstTokenLine)
                 directives.wholeFile.insert(std::string(code));
             else
-                directives.byLine.emplace_back(number + 1, std::string(code));
+                directives.byLine.insert(std::to_string(number + 1) + ":" + std::string(code));
         }
     }
     return directives;
@@ -103,10 +103,8 @@ bool isSilenced(const Finding& finding, const CheckOptions& options, const Direc
         return true;
     if (directives.wholeFile.count(finding.code) > 0)
         return true;
-    for (const auto& [line, code] : directives.byLine)
-        if (line == finding.place.line && code == finding.code)
-            return true;
-    return false;
+    return !directives.byLine.empty() &&
+           directives.byLine.count(std::to_string(finding.place.line) + ":" + finding.code) > 0;
 }
 
 } // namespace
