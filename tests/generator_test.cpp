@@ -145,6 +145,20 @@ TEST(Header, LastMachineNameAndContextWin) {
               std::vector<std::string>{"class M : public C {"});
 }
 
+// A reopened state keeps the place and super state of its first head, whatever super state the
+// later head names.
+TEST(Header, ReopenedStatesKeepTheirFirstSuperState) {
+    RunResult result =
+        runProgram(fsm2cppPath(), "FSMName M { (S) * (T) * A : S * A : T * B * B : T * }");
+    ASSERT_EQ(result.exitStatus, 0);
+    // Top-level states newest first, each followed by its sub states.
+    EXPECT_EQ(linesStartingWith(result.files["m.h"], "class M"),
+              (std::vector<std::string>{
+                  "class M;", "class MState {", "class MBState : public MState {",
+                  "class MTState : public MState {", "class MSState : public MState {",
+                  "class MAState : public MSState {", "class M : public  {"}));
+}
+
 TEST(Generator, LongNamesAreKeptWhole) {
     std::string state(5000, 's');
     state[0] = 'S';
