@@ -3,6 +3,7 @@
 #include "server/messages.h"
 
 #include <climits>
+#include <thread>
 
 namespace {
 
@@ -291,17 +292,33 @@ void LanguageServer::didClose(const Json& params) {
               {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}});
 }
 
+// Joins a thread when the scope ends, however it ends.
+class JoinedThread {
+  public:
+    template <typename Work> explicit JoinedThread(Work work) : thread_(std::move(work)) {}
+    ~JoinedThread() { thread_.join(); }
+    JoinedThread(const JoinedThread&) = delete;
+    JoinedThread& operator=(const JoinedThread&) = delete;
+
+  private:
+    std::thread thread_;
+};
+
 void LanguageServer::publishDiagnostics(const std::string& uri, Document& document,
                                         const std::optional<long long>& version) {
-    Json params = {{"uri", uri}, {"diagnostics", diagnosticsOf(document, uri)}};
+    // The index of names that the requests use is built on a second thread beside fsmcheck's
+    // analysis: both only read the text, and the requests that follow a change find it ready.
+    JoinedThread indexing([&document] { document.index(); });
+    Json params = Json::object();
+    params["uri"] = uri;
+    params["diagnostics"] = diagnosticsOf(document, uri);
     if (version)
         params["version"] = *version;
-    send({{"jsonrpc", "2.0"},
-          {"method", "textDocument/publishDiagnostics"},
-          {"params", std::move(params)}});
-    // The index is built now, while the editor takes in the diagnostics, so that the requests
-    // that follow a change find it ready.
-    document.index();
+    Json message = Json::object();
+    message["jsonrpc"] = "2.0";
+    message["method"] = "textDocument/publishDiagnostics";
+    message["params"] = std::move(params);
+    send(message);
 }
 
 int runLanguageServer(RawRead read, const LanguageServer::Send& send, const std::string& version) {
