@@ -30,10 +30,11 @@ cxx=${CXX:-c++}
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 mkdir "$work/out"
-set -- $("$work/measure" "$runs" "$work/out" "$work/large.fsm" -r bench.cpp -r bench.h -- \
+# measure prints the median, two processor times, the peak memory, the fastest and the slowest.
+figures=$("$work/measure" "$runs" "$work/out" "$work/large.fsm" -r bench.cpp -r bench.h -- \
     "$build/fsm2cpp")
-printf 'fsm2cpp-large %s %.2f %.2f %.2f\n' "$runs" "$(echo "$1" | awk '{print $1 * 1000}')" \
-    "$(echo "$4" | awk '{print $1 * 1000}')" "$(echo "$5" | awk '{print $1 * 1000}')"
+echo "$figures" | awk -v runs="$runs" \
+    '{ printf "fsm2cpp-large %s %.2f %.2f %.2f\n", runs, $1 * 1000, $4 * 1000, $5 * 1000 }'
 "$work/server_timer" "$build/server/fsm-language-server" "$runs" "$work/large.fsm" \
     "$work/small.fsm"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
