@@ -10,13 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <random>
-#include <set>
-#include <sstream>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -113,6 +116,53 @@ Setting settingOf(const std::string& text) {
     return setting;
 }
 
+extern "C" char** environ;
+
+struct Ran {
+    int status = -1;    // the exit status, or -1 when the program did not exit
+    std::string output; // standard output and standard error
+};
+
+// Runs a program in a directory with a file as its standard input. posix_spawn starts the child
+// without running code of this process in it, so the cases can run in threads, also under the
+// sanitizers, whose allocators a child forked from a threaded process may find locked.
+Ran spawn(const std::string& program, std::vector<std::string> arguments,
+          const std::string& directory, const std::string& input, const std::string& scratch) {
+    std::string inputPath = scratch + "/input";
+    std::string outputPath = scratch + "/output";
+    writeFile(inputPath, input);
+    arguments.insert(arguments.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inputPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    pid_t child = -1;
+    int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    Ran ran;
+    if (failed != 0) {
+        ran.output = program + ": cannot start it";
+        return ran;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ran.output = readFile(outputPath);
+    return ran;
+}
+
+bool exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
+
 struct Verdicts {
     bool compilerFails = false;
     bool checkerFails = false;
@@ -121,34 +171,33 @@ struct Verdicts {
 };
 
 Verdicts judge(const HazardCase& hazard) {
+    TemporaryDirectory scratch;
+    std::string directory = scratch.path() + "/run";
+    mkdir(directory.c_str(), 0755);
     Verdicts verdicts;
-    RunOptions checking;
-    checking.arguments = {"--color=never", "-"};
-    RunResult checked = runProgram(FSMCHECK_BINARY, hazard.text, checking);
-    verdicts.checkerFails = checked.exitStatus != 0;
-    verdicts.checkerOutput = checked.standardOutput + checked.standardError;
-    if (checked.exitStatus != 0 && checked.exitStatus != 1)
-        verdicts.checkerOutput +=
-            "\n(fsmcheck exit status " + std::to_string(checked.exitStatus) + ")";
+    Ran checked =
+        spawn(FSMCHECK_BINARY, {"--color=never", "-"}, directory, hazard.text, scratch.path());
+    verdicts.checkerFails = checked.status != 0;
+    verdicts.checkerOutput = checked.output;
+    if (checked.status != 0 && checked.status != 1)
+        verdicts.checkerOutput += "\n(fsmcheck exit status " + std::to_string(checked.status) + ")";
 
-    TemporaryDirectory directory;
-    RunOptions options;
-    options.directory = directory.path();
-    RunResult generated = runProgram(fsm2cppPath(), hazard.text, options);
-    if (generated.exitStatus != 0) {
+    Ran generated = spawn(fsm2cppPath(), {}, directory, hazard.text, scratch.path());
+    if (generated.status != 0) {
         verdicts.compilerFails = true;
-        verdicts.compilerOutput = "fsm2cpp: " + generated.standardOutput + generated.standardError;
+        verdicts.compilerOutput = "fsm2cpp: " + generated.output;
         return verdicts;
     }
     std::string implementation;
-    for (const auto& [name, contents] : generated.files)
+    for (const auto& [name, contents] : readFiles(directory))
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".cpp") == 0)
             implementation = name;
     Setting setting = settingOf(hazard.text);
     bool contextWritten = false;
     for (const std::string& header : setting.headers) {
-        if (generated.files.count(header) > 0)
-            continue;
+        std::string path = directory + "/" + header;
+        if (exists(path))
+            continue; // fsm2cpp wrote it, or an earlier item named it
         std::string contents;
         if (!contextWritten) {
             contents = "class " + setting.context + " {\npublic:\n";
@@ -157,14 +206,12 @@ Verdicts judge(const HazardCase& hazard) {
             contents += "    void FSMError(const char*, const char*);\n};\n";
             contextWritten = true;
         }
-        std::ofstream(directory.path() + "/" + header) << contents;
+        std::ofstream(path) << contents;
     }
-    RunOptions compile;
-    compile.directory = directory.path();
-    compile.arguments = {"-std=c++17", "-fsyntax-only", implementation};
-    RunResult compiled = runProgram(GXX_BINARY, "", compile);
-    verdicts.compilerFails = compiled.exitStatus != 0;
-    verdicts.compilerOutput = compiled.standardError;
+    Ran compiled = spawn(GXX_BINARY, {"-std=c++17", "-fsyntax-only", implementation}, directory, "",
+                         scratch.path());
+    verdicts.compilerFails = compiled.status != 0;
+    verdicts.compilerOutput = compiled.output;
     return verdicts;
 }
 
