@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the VS Code extension into OUT and packages it as OUT/fsm2cpp-fsm.vsix: copies the
-# extension's files there, installs the node packages pinned in package-lock.json with npm ci
+# extension's files and the project's LICENSE there, installs the node packages pinned in package-lock.json with npm ci
 # (each checked against its recorded hash; no install scripts run), bundles src/extension.js
 # with the language client into dist/extension.js, and packages it with vsce.
 #   editors/vscode/package.sh OUT
@@ -20,8 +20,9 @@ cp -R "$source/src" "$work/"
 cp "$source/package.json" "$source/package-lock.json" "$source/.vscodeignore" \
     "$source/README.md" "$source/fsm.tmLanguage.json" "$source/language-configuration.json" \
     "$work/"
+cp "$source/../../LICENSE" "$work/LICENSE"
 cd "$work"
 npm ci --ignore-scripts --no-audit --no-fund --cache "$out/npm-cache" >/dev/null
 npm run --silent bundle
-npx --no-install vsce package --no-dependencies --allow-missing-repository --skip-license \
+npx --no-install vsce package --no-dependencies --allow-missing-repository \
     --out "$out/fsm2cpp-fsm.vsix"

@@ -14,7 +14,8 @@ assert.deepStrictEqual(manifest.activationEvents, ['onLanguage:fsm']);
 assert.strictEqual(manifest.contributes.languages[0].id, 'fsm');
 assert.strictEqual(manifest.contributes.configuration.properties['fsm.server.path'].default,
   'fsm-language-server');
-for (const file of [manifest.main, manifest.contributes.grammars[0].path,
+assert.strictEqual(manifest.license, 'MIT');
+for (const file of ['LICENSE.txt', manifest.main, manifest.contributes.grammars[0].path,
   manifest.contributes.languages[0].configuration]) {
   assert.ok(fs.existsSync(path.join(root, file)), `${file} is not in the package`);
 }
