@@ -50,17 +50,10 @@ std::string codeSpan(std::string_view name) {
 }
 
 std::string describeKind(const State& state) {
-    switch (state.kind) {
-    case STATE:
-        return "state";
-    case SUB_STATE:
-        return "state, sub state of " + codeSpan(state.superState->name->name());
-    case SUPER_STATE:
-        return "super state";
-    case SUB_SUPER_STATE:
-        return "super state, sub state of " + codeSpan(state.superState->name->name());
-    }
-    return {};
+    std::string kind = isAbstract(state.kind) ? "super state" : "state";
+    if (state.superState != nullptr)
+        kind += ", sub state of " + codeSpan(state.superState->name->name());
+    return kind;
 }
 
 // The state and its super states, nearest first; bounded, should the chain ever loop.
