@@ -11,10 +11,8 @@
 
 class FindingList {
   public:
+    // A finding of the code, with the code's severity.
     Finding& add(std::string_view code, const SourcePlace& place, std::string message);
-    Finding& error(std::string_view code, const SourcePlace& place, std::string message) {
-        return add(code, place, std::move(message));
-    }
     std::vector<Finding>& findings() { return findings_; }
     bool hasErrors() const;
 

@@ -160,7 +160,7 @@ SourcePlace FrontEndFindings::reportedPlace(const Diagnostic& diagnostic) const 
 
 void FrontEndFindings::reportSyntaxError(const Diagnostic& diagnostic) {
     SourcePlace place = reportedPlace(diagnostic);
-    Finding& finding = findings_.error("syntax-error", place, expectedText(diagnostic));
+    Finding& finding = findings_.add("syntax-error", place, expectedText(diagnostic));
     bool versionWord =
         diagnostic.foundToken == VERSION_LINE && diagnostic.openConstruct != OpenConstruct::NONE;
     if (place.line != diagnostic.place.line && !versionWord)
@@ -189,15 +189,14 @@ void FrontEndFindings::report(const Diagnostic& diagnostic) {
     case DiagnosticKind::ReadFailed:
         return; // the checker reads the whole input before it scans
     case DiagnosticKind::BufferUnavailable:
-        findings_.error("scanner-limit", reportedPlace(diagnostic),
-                        "fsm2cpp's scanner could not get its input buffer: out of memory");
+        findings_.add("scanner-limit", reportedPlace(diagnostic),
+                      "fsm2cpp's scanner could not get its input buffer: out of memory");
         return;
     case DiagnosticKind::BufferOverflow:
-        findings_.error(
-            "scanner-limit", reportedPlace(diagnostic),
-            "this token, with the rest of its line that the scanner examines, is longer "
-            "than fsm2cpp's 16,382-byte window; shorten the name, comment or version "
-            "line, or break the line");
+        findings_.add("scanner-limit", reportedPlace(diagnostic),
+                      "this token, with the rest of its line that the scanner examines, is longer "
+                      "than fsm2cpp's 16,382-byte window; shorten the name, comment or version "
+                      "line, or break the line");
         return;
     case DiagnosticKind::SyntaxError:
         reportSyntaxError(diagnostic);
@@ -213,7 +212,7 @@ void FrontEndFindings::report(const Diagnostic& diagnostic) {
                    : "the next state " + name +
                          " is a super state, which has no instance to switch to; name one of "
                          "its concrete sub states";
-        Finding& finding = findings_.error("super-state-as-state", reportedPlace(diagnostic), text);
+        Finding& finding = findings_.add("super-state-as-state", reportedPlace(diagnostic), text);
         finding.notes.push_back(
             {diagnostic.declaredAt, name + " is declared as a super state here"});
         return;
@@ -225,7 +224,7 @@ void FrontEndFindings::report(const Diagnostic& diagnostic) {
                                            "state: drop the parentheses or choose another name"
                                   : name + " is a concrete state and cannot be a super state; "
                                            "derive from a state declared in parentheses";
-        Finding& finding = findings_.error("state-as-super-state", reportedPlace(diagnostic), text);
+        Finding& finding = findings_.add("state-as-super-state", reportedPlace(diagnostic), text);
         finding.notes.push_back(
             {diagnostic.declaredAt, name + " is declared as a concrete state here"});
         return;
@@ -234,15 +233,15 @@ void FrontEndFindings::report(const Diagnostic& diagnostic) {
         std::string text = "the super state " + name +
                            " is not declared before this head; declare (" +
                            std::string(diagnostic.text) + ") earlier in the state list";
-        findings_.error("undefined-super-state", reportedPlace(diagnostic), text);
+        findings_.add("undefined-super-state", reportedPlace(diagnostic), text);
         undefinedSuperStates_.push_back(
             {findings_.findings().size() - 1, std::string(diagnostic.text)});
         return;
     }
     case DiagnosticKind::NeverDeclared:
-        findings_.error("undeclared-state", reportedPlace(diagnostic),
-                        name + " is used as a state but never declared; add a block for " + name +
-                            " to the state list, or correct the name");
+        findings_.add("undeclared-state", reportedPlace(diagnostic),
+                      name + " is used as a state but never declared; add a block for " + name +
+                          " to the state list, or correct the name");
         return;
     }
 }

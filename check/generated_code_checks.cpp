@@ -117,15 +117,15 @@ SourcePlace GeneratedCodeChecks::machinePlace(const SourcePlace& start) const {
 bool GeneratedCodeChecks::checkIdentifier(std::string_view name, const SourcePlace& place,
                                           const char* role) {
     if (isKeyword(name)) {
-        findings_.error("cxx-keyword", place,
-                        quoted(name) + " is a C++ keyword, and the generated code uses " + role +
-                            " as a C++ name; choose another name");
+        findings_.add("cxx-keyword", place,
+                      quoted(name) + " is a C++ keyword, and the generated code uses " + role +
+                          " as a C++ name; choose another name");
         return true;
     }
     if (name.find('.') != std::string_view::npos) {
-        findings_.error("invalid-cxx-name", place,
-                        quoted(name) + " holds a '.', and the generated code uses " + role +
-                            " as a C++ name; use letters, digits and '_' only");
+        findings_.add("invalid-cxx-name", place,
+                      quoted(name) + " holds a '.', and the generated code uses " + role +
+                          " as a C++ name; use letters, digits and '_' only");
         return true;
     }
     return false;
@@ -133,13 +133,13 @@ bool GeneratedCodeChecks::checkIdentifier(std::string_view name, const SourcePla
 
 void GeneratedCodeChecks::checkRequiredItems(const SourcePlace& start) {
     if (lastItem(HeaderItem::FSM_NAME) == nullptr)
-        findings_.error("missing-machine-name", start,
-                        "the description has no FSMName item; the generated classes and files "
-                        "are named after the machine: add 'FSMName Name'");
+        findings_.add("missing-machine-name", start,
+                      "the description has no FSMName item; the generated classes and files "
+                      "are named after the machine: add 'FSMName Name'");
     if (lastItem(HeaderItem::CONTEXT) == nullptr)
-        findings_.error("missing-context", start,
-                        "the description has no Context item; the generated machine derives "
-                        "from the context class: add 'Context ClassName'");
+        findings_.add("missing-context", start,
+                      "the description has no Context item; the generated machine derives "
+                      "from the context class: add 'Context ClassName'");
 }
 
 void GeneratedCodeChecks::checkHeaders() {
@@ -151,36 +151,36 @@ void GeneratedCodeChecks::checkHeaders() {
         if (item.kind != HeaderItem::HEADER)
             continue;
         if (item.text == ownSource) {
-            findings_.error("header-is-implementation", item.namePlace,
-                            quoted(item.text) + " is the implementation file that fsm2cpp "
-                                                "writes; the generated header cannot include it: "
-                                                "name the header of the context class");
+            findings_.add("header-is-implementation", item.namePlace,
+                          quoted(item.text) + " is the implementation file that fsm2cpp "
+                                              "writes; the generated header cannot include it: "
+                                              "name the header of the context class");
         } else if (item.text == ownHeader) {
             if (onlyOwn == nullptr)
                 onlyOwn = &item;
         } else {
             contextHeader = true;
             if (item.text.size() > 255)
-                findings_.error("file-name-too-long", item.namePlace,
-                                "the header's name is " + std::to_string(item.text.size()) +
-                                    " bytes long; no file name may be longer than 255 bytes");
+                findings_.add("file-name-too-long", item.namePlace,
+                              "the header's name is " + std::to_string(item.text.size()) +
+                                  " bytes long; no file name may be longer than 255 bytes");
         }
     }
     if (contextHeader)
         return;
     if (onlyOwn != nullptr) {
-        findings_.error("missing-header", onlyOwn->namePlace,
-                        quoted(onlyOwn->text) + " is the header that fsm2cpp writes, and no "
-                                                "other Header declares the context class; add "
-                                                "'Header' with the context class's header");
+        findings_.add("missing-header", onlyOwn->namePlace,
+                      quoted(onlyOwn->text) + " is the header that fsm2cpp writes, and no "
+                                              "other Header declares the context class; add "
+                                              "'Header' with the context class's header");
         return;
     }
     const HeaderItem* context = lastItem(HeaderItem::CONTEXT);
     std::string whose = context != nullptr ? " " + quoted(context->text) : "";
-    findings_.error("missing-header",
-                    context != nullptr ? context->namePlace : machinePlace({1, 1, 0}),
-                    "no Header item names the header that declares the context class" + whose +
-                        "; add 'Header file.h'");
+    findings_.add("missing-header",
+                  context != nullptr ? context->namePlace : machinePlace({1, 1, 0}),
+                  "no Header item names the header that declares the context class" + whose +
+                      "; add 'Header file.h'");
 }
 
 bool GeneratedCodeChecks::isStateClassMember(std::string_view name) const {
@@ -197,10 +197,10 @@ void GeneratedCodeChecks::checkMachineName(const SourcePlace& start) {
     SourcePlace place = machinePlace(start);
     std::string fileName = generatedFileName(fsm_, ".cpp");
     if (fileName.size() > 255)
-        findings_.error("file-name-too-long", place,
-                        "the machine's file name " + std::to_string(fileName.size()) +
-                            " bytes long, and no file name may be longer than 255 bytes; "
-                            "shorten the machine name");
+        findings_.add("file-name-too-long", place,
+                      "the machine's file name " + std::to_string(fileName.size()) +
+                          " bytes long, and no file name may be longer than 255 bytes; "
+                          "shorten the machine name");
     if (checkIdentifier(fsm_, place, "the machine's name"))
         return;
     std::string clash;
@@ -222,9 +222,9 @@ void GeneratedCodeChecks::checkMachineName(const SourcePlace& start) {
         clash = "the generated code calls the context's FSMError on the machine, whose own name "
                 "then hides it";
     if (!clash.empty())
-        findings_.error("name-collision", place,
-                        "the machine name " + quoted(fsm_) +
-                            " clashes with the generated code: " + clash + "; choose another name");
+        findings_.add("name-collision", place,
+                      "the machine name " + quoted(fsm_) +
+                          " clashes with the generated code: " + clash + "; choose another name");
 }
 
 void GeneratedCodeChecks::checkContextName() {
@@ -251,9 +251,9 @@ void GeneratedCodeChecks::checkContextName() {
                 clash = "the generated class of the state " + quoted(state->name->name()) +
                         " has that name";
     if (!clash.empty())
-        findings_.error("name-collision", item->namePlace,
-                        "the context " + quoted(context) +
-                            " clashes with the generated code: " + clash + "; choose another name");
+        findings_.add("name-collision", item->namePlace,
+                      "the context " + quoted(context) +
+                          " clashes with the generated code: " + clash + "; choose another name");
 }
 
 void GeneratedCodeChecks::checkEvents() {
@@ -304,9 +304,9 @@ void GeneratedCodeChecks::checkEvents() {
         else if (clashInClass.count(event) > 0)
             clash = clashInClass[event];
         if (!clash.empty())
-            findings_.error("name-collision", place,
-                            "the event " + quoted(name) + " clashes with the generated code: " +
-                                clash + "; rename the event");
+            findings_.add("name-collision", place,
+                          "the event " + quoted(name) +
+                              " clashes with the generated code: " + clash + "; rename the event");
     }
 }
 
@@ -334,9 +334,9 @@ void GeneratedCodeChecks::checkActions() {
             clash = "the machine class derives from the context, whose member " + quoted(name) +
                     " then hides the base state class that the machine class names";
         if (!clash.empty())
-            findings_.error("name-collision", place,
-                            "the action " + quoted(name) + " clashes with the generated code: " +
-                                clash + "; rename the action");
+            findings_.add("name-collision", place,
+                          "the action " + quoted(name) +
+                              " clashes with the generated code: " + clash + "; rename the action");
     }
 }
 
@@ -345,9 +345,9 @@ void GeneratedCodeChecks::checkStates() {
         std::string_view name = state->name->name();
         SourcePlace head = placeOf(state->headMention, *state->name);
         if (name.find('.') != std::string_view::npos)
-            findings_.error("invalid-cxx-name", head,
-                            quoted(name) + " holds a '.', and the generated code names the state's "
-                                           "class after it; use letters, digits and '_' only");
+            findings_.add("invalid-cxx-name", head,
+                          quoted(name) + " holds a '.', and the generated code names the state's "
+                                         "class after it; use letters, digits and '_' only");
 
         // Two transitions on one event declare the same member twice.
         std::vector<const Transition*> inOrder;
@@ -360,7 +360,7 @@ void GeneratedCodeChecks::checkStates() {
             auto [earlier, isNew] = byEvent.emplace(transition->event, transition);
             if (isNew)
                 continue;
-            Finding& finding = findings_.error(
+            Finding& finding = findings_.add(
                 "duplicate-transition", placeOf(transition->eventMention, *transition->event),
                 "the state " + quoted(name) + " has a transition on " +
                     quoted(transition->event->name()) +
@@ -374,7 +374,7 @@ void GeneratedCodeChecks::checkStates() {
             const State* target = transition->target->state;
             if (target == nullptr || !isAbstract(target->kind))
                 continue;
-            Finding& finding = findings_.error(
+            Finding& finding = findings_.add(
                 "super-state-target", placeOf(transition->targetMention, *transition->target),
                 "the next state " + quoted(transition->target->name()) +
                     " is a super state, which has no instance to switch to; name one of its "
@@ -392,7 +392,7 @@ void GeneratedCodeChecks::checkStartingState(const SourcePlace& start) {
         if (initial == nullptr || !isAbstract(initial->kind))
             return;
         const HeaderItem* item = lastItem(HeaderItem::INITIAL);
-        Finding& finding = findings_.error(
+        Finding& finding = findings_.add(
             "super-state-target", item->namePlace,
             "Initial names the super state " + quoted(model_.initialStateName) +
                 ", which has no instance to start in; name one of its concrete sub states");
@@ -402,9 +402,9 @@ void GeneratedCodeChecks::checkStartingState(const SourcePlace& start) {
         return;
     }
     if (startingStateName(model_).empty())
-        findings_.error("no-start-state", start,
-                        "the description has no Initial item and no concrete state, so the "
-                        "generated machine has no state to start in; declare a concrete state");
+        findings_.add("no-start-state", start,
+                      "the description has no Initial item and no concrete state, so the "
+                      "generated machine has no state to start in; declare a concrete state");
 }
 
 void GeneratedCodeChecks::run(bool complete, const SourcePlace& start) {

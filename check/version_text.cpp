@@ -25,9 +25,9 @@ std::size_t scanEscape(std::string_view text, std::size_t at, const SourcePlace&
                        FindingList& findings) {
     std::size_t next = at + 1;
     if (next >= text.size()) {
-        findings.error("bad-version-text", columnsOf(place, at, at + 1),
-                       "the version text ends in a backslash, which escapes the closing quote of "
-                       "the generated string; remove it or write two");
+        findings.add("bad-version-text", columnsOf(place, at, at + 1),
+                     "the version text ends in a backslash, which escapes the closing quote of "
+                     "the generated string; remove it or write two");
         return std::string_view::npos;
     }
     char kind = text[next];
@@ -55,9 +55,9 @@ std::size_t scanEscape(std::string_view text, std::size_t at, const SourcePlace&
             tooLarge = tooLarge || value > 0xff;
         }
         if (end == next + 1) {
-            findings.error("bad-version-text", columnsOf(place, at, end),
-                           "'\\x' in the version text has no hex digits after it, which breaks "
-                           "the generated string; write '\\\\x' for a backslash and an x");
+            findings.add("bad-version-text", columnsOf(place, at, end),
+                         "'\\x' in the version text has no hex digits after it, which breaks "
+                         "the generated string; write '\\\\x' for a backslash and an x");
             return std::string_view::npos;
         }
         if (tooLarge)
@@ -78,9 +78,9 @@ std::size_t scanEscape(std::string_view text, std::size_t at, const SourcePlace&
         // GCC takes any value up to 0x7fffffff but the surrogates.
         if (end != next + 1 + digits || (value >= 0xd800 && value <= 0xdfff) ||
             value > 0x7fffffff) {
-            findings.error("bad-version-text", columnsOf(place, at, end),
-                           "the universal character name in the version text is incomplete or "
-                           "names no valid character, which breaks the generated string");
+            findings.add("bad-version-text", columnsOf(place, at, end),
+                         "the universal character name in the version text is incomplete or "
+                         "names no valid character, which breaks the generated string");
             return std::string_view::npos;
         }
         return end;
@@ -136,18 +136,18 @@ std::size_t nextLiteral(std::string_view text, std::size_t at, const SourcePlace
         if (next < text.size() && text[next] == '"')
             return next + 1;
         if (text.substr(next, 2) != "R\"") {
-            findings.error("bad-version-text", columnsOf(place, quote, quote + 1),
-                           "the double quote in the version text ends the generated string "
-                           "early; write '\\\"' for a quote");
+            findings.add("bad-version-text", columnsOf(place, quote, quote + 1),
+                         "the double quote in the version text ends the generated string "
+                         "early; write '\\\"' for a quote");
             return std::string_view::npos;
         }
         // The raw literal may end with the generated closing quote.
         std::string withQuote = std::string(text) + "\"";
         std::size_t end = rawLiteralEnd(withQuote, next + 2);
         if (end == std::string_view::npos) {
-            findings.error("bad-version-text", columnsOf(place, next, next + 2),
-                           "the raw string in the version text does not end in the text, so the "
-                           "generated string runs on; close it");
+            findings.add("bad-version-text", columnsOf(place, next, next + 2),
+                         "the raw string in the version text does not end in the text, so the "
+                         "generated string runs on; close it");
             return std::string_view::npos;
         }
         if (end == withQuote.size())
@@ -172,9 +172,9 @@ void checkVersionText(std::string_view text, const SourcePlace& place, FindingLi
             continue;
         }
         if (c == '\r') {
-            findings.error("bad-version-text", columnsOf(place, at, at + 1),
-                           "the version text holds a carriage return, which ends the line of the "
-                           "generated string before its closing quote; remove it");
+            findings.add("bad-version-text", columnsOf(place, at, at + 1),
+                         "the version text holds a carriage return, which ends the line of the "
+                         "generated string before its closing quote; remove it");
             return;
         }
         if (c == '"') {
