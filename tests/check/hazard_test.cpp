@@ -430,6 +430,13 @@ std::vector<HazardCase> hazardCases() {
         add("several names at once", values);
     }
 
+    // The descriptions the repository holds, as written.
+    for (const char* folder :
+         {"/tests/golden", "/tests/dot", "/examples/door", "/examples/lamp", "/examples/player"})
+        for (const auto& [name, contents] : readFiles(SOURCE_DIRECTORY + std::string(folder)))
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".fsm") == 0)
+                cases.push_back({"description in the repository", {}, contents});
+
     // Machines of random shape: super states, sub states, reopened blocks, targets declared
     // before or after, events repeated, Initial or none.
     Picker shapes(1214);
@@ -482,7 +489,7 @@ TEST(Hazards, FsmcheckReportsAnErrorExactlyWhenFsm2cppOrTheCompilerFails) {
                       << v.checkerOutput.substr(0, 1500);
     }
     for (const auto& [kind, counts] : byKind)
-        std::printf("%-24s %3d cases, %3d of them failing to build, %3d agreeing\n", kind.c_str(),
+        std::printf("%-30s %3d cases, %3d of them failing to build, %3d agreeing\n", kind.c_str(),
                     counts.cases, counts.failing, counts.agreeing);
 }
 
