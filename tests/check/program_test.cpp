@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 namespace {
 
 RunResult check(const std::string& input, std::vector<std::string> arguments = {},
@@ -196,6 +198,17 @@ TEST(Program, StatusTwoForFilesItCannotReadAndUsageErrors) {
         EXPECT_EQ(failed.standardOutput, "");
         EXPECT_EQ(failed.exitStatus, 2);
     }
+}
+
+TEST(Program, StatusTwoWhenStandardInputFailsPartWay) {
+    int failing = descriptorFailingAfter(header + "{\n A go A {} ;\n");
+    RunOptions options;
+    options.standardInputDescriptor = failing;
+    RunResult result = check("", {}, options);
+    close(failing);
+    EXPECT_EQ(result.standardError, "fsmcheck: <stdin>: Connection reset by peer\n");
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_EQ(result.exitStatus, 2);
 }
 
 TEST(Program, StatusTwoWhenItsOwnOutputCannotBeWritten) {
