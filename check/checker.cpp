@@ -140,7 +140,7 @@ CheckResult checkDescription(RawRead read, const CheckOptions& options) {
         checkReachability(model, findings);
     checkActionsNamedLikeEvents(model, findings);
     checkDoubleUnderscores(model, findings);
-    checkEchoedBytes(frontEnd.echoedBytes(), lines, findings);
+    checkEchoedRuns(frontEnd.echoedRuns(), lines, findings);
     Directives directives = readDirectives(lines, start.line, findings);
 
     for (Finding& finding : findings.findings()) {

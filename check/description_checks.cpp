@@ -184,44 +184,33 @@ char byteAt(std::string_view line, int offset) {
                : 0;
 }
 
-// An echoed "/" that a "*" follows: a comment opener whose line has no "*/".
-bool opensNoComment(const EchoedByte& echoed, std::string_view line) {
-    return echoed.byte == '/' && byteAt(line, echoed.place.firstColumn) == '*';
-}
-
 } // namespace
 
-void checkEchoedBytes(const std::vector<EchoedByte>& echoed, const SourceLines& lines,
-                      FindingList& findings) {
-    std::size_t i = 0;
-    while (i < echoed.size()) {
-        const EchoedByte& first = echoed[i];
-        std::string_view line = lines.line(first.place.line);
-        if (opensNoComment(first, line)) {
+// A "*" never echoes, so a "/" that opens no comment ends its run.
+void checkEchoedRuns(const std::vector<EchoedRun>& runs, const SourceLines& lines,
+                     FindingList& findings) {
+    for (const EchoedRun& run : runs) {
+        SourcePlace place = run.place;
+        std::string_view bytes = run.bytes;
+        bool opener =
+            bytes.back() == '/' && byteAt(lines.line(place.line), place.lastColumn) == '*';
+        if (opener) {
+            bytes.remove_suffix(1);
+            --place.lastColumn;
+        }
+        if (!bytes.empty()) {
+            bool one = bytes.size() == 1;
+            findings.add("stray-characters", place,
+                         quoted(bytes) + (one ? " is" : " are") +
+                             " not part of the language; fsm2cpp copies " + (one ? "it" : "them") +
+                             " to standard output: remove " + (one ? "it" : "them"));
+        }
+        if (opener)
             findings.add("unclosed-comment",
-                         {first.place.line, first.place.firstColumn, first.place.firstColumn + 1},
+                         {place.line, place.lastColumn + 1, place.lastColumn + 2},
                          "this \"/*\" opens no comment, since no \"*/\" follows on its line: a "
                          "comment cannot span lines; fsm2cpp copies the \"/\" to standard output "
                          "and reads the rest as the description. Close it on this line or use "
                          "\"//\"");
-            ++i;
-            continue;
-        }
-        std::size_t end = i + 1;
-        while (end < echoed.size() && echoed[end].place.line == first.place.line &&
-               echoed[end].place.firstColumn == echoed[end - 1].place.firstColumn + 1 &&
-               !opensNoComment(echoed[end], line))
-            ++end;
-        std::string bytes;
-        for (std::size_t k = i; k < end; ++k)
-            bytes += static_cast<char>(echoed[k].byte);
-        SourcePlace place{first.place.line, first.place.firstColumn,
-                          echoed[end - 1].place.firstColumn};
-        findings.add("stray-characters", place,
-                     quoted(bytes) + (end - i == 1 ? " is" : " are") +
-                         " not part of the language; fsm2cpp copies " +
-                         (end - i == 1 ? "it" : "them") + " to standard output: remove " +
-                         (end - i == 1 ? "it" : "them"));
-        i = end;
     }
 }

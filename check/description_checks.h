@@ -12,5 +12,5 @@ void checkReachability(const StateModel& model, FindingList& findings);
 void checkActionsNamedLikeEvents(const StateModel& model, FindingList& findings);
 void checkDoubleUnderscores(const StateModel& model, FindingList& findings);
 // Runs of stray characters, and "/*" openers that are no comment.
-void checkEchoedBytes(const std::vector<EchoedByte>& echoed, const SourceLines& lines,
-                      FindingList& findings);
+void checkEchoedRuns(const std::vector<EchoedRun>& runs, const SourceLines& lines,
+                     FindingList& findings);

@@ -181,11 +181,18 @@ void FrontEndFindings::reportSyntaxError(const Diagnostic& diagnostic) {
 void FrontEndFindings::report(const Diagnostic& diagnostic) {
     std::string name = quoted(diagnostic.text);
     switch (diagnostic.kind) {
-    case DiagnosticKind::EchoedCharacter:
-        echoed_.push_back(
-            {diagnostic.place,
-             static_cast<unsigned char>(diagnostic.text.empty() ? 0 : diagnostic.text[0])});
+    case DiagnosticKind::EchoedCharacter: {
+        const SourcePlace& at = diagnostic.place;
+        char byte = diagnostic.text.empty() ? '\0' : diagnostic.text[0];
+        if (!echoed_.empty() && echoed_.back().place.line == at.line &&
+            echoed_.back().place.lastColumn + 1 == at.firstColumn) {
+            echoed_.back().place.lastColumn = at.firstColumn;
+            echoed_.back().bytes += byte;
+        } else {
+            echoed_.push_back({{at.line, at.firstColumn, at.firstColumn}, std::string(1, byte)});
+        }
         return;
+    }
     case DiagnosticKind::ReadFailed:
         return; // the checker reads the whole input before it scans
     case DiagnosticKind::BufferUnavailable:

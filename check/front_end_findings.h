@@ -8,10 +8,11 @@
 
 #include <vector>
 
-// An echoed byte, kept for the checks of stray characters and comment openers.
-struct EchoedByte {
+// A run of adjacent bytes on one line that fsm2cpp echoes, for the checks of stray characters
+// and comment openers.
+struct EchoedRun {
     SourcePlace place;
-    unsigned char byte;
+    std::string bytes;
 };
 
 class FrontEndFindings : public DiagnosticSink, public TokenObserver {
@@ -26,7 +27,7 @@ class FrontEndFindings : public DiagnosticSink, public TokenObserver {
     // Adds to each naming error what the finished model knows (a super state declared later).
     void completeWith(const StateModel& model);
 
-    const std::vector<EchoedByte>& echoedBytes() const { return echoed_; }
+    const std::vector<EchoedRun>& echoedRuns() const { return echoed_; }
     // The place of the first token of the description; line 1 column 1 when there was none.
     SourcePlace firstTokenPlace() const { return firstToken_; }
 
@@ -37,7 +38,7 @@ class FrontEndFindings : public DiagnosticSink, public TokenObserver {
 
     FindingList& findings_;
     const SourceLines& lines_;
-    std::vector<EchoedByte> echoed_;
+    std::vector<EchoedRun> echoed_;
     SourcePlace firstToken_{1, 1, 0};
     bool anyToken_ = false;
     int lastCode_ = END_OF_INPUT;
