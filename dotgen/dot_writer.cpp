@@ -221,8 +221,8 @@ void Drawing::writeStates(std::string& out) const {
 }
 
 // The initial state as fsm2cpp chooses it; a super state there gets no arrow. The start point
-// stands in the initial state's cluster, and its arrow, drawn bold, comes in at the top left corner
-// of the box, across the flow of the transitions, so that it never ends where one of them does.
+// stands in the initial state's cluster, and its arrow, drawn bold, comes in at the top left
+// corner of the box, where the transitions, aimed at the box's middle, seldom end.
 void Drawing::writeStart(std::string& out, std::size_t initial) const {
     std::string indent = indentation(placed_[initial].depth + 1);
     std::string name = dotId(placed_[initial].state->name->name());
