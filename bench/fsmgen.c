@@ -9,9 +9,9 @@
  * state, super states included, has T transitions on T different events; each transition
  * leads to a concrete state and runs 1 to M actions. With --uniform, as machine-made
  * descriptions are, every transition's event is drawn at random from all E events, as its
- * target and its actions are, instead of a run of consecutive events per state. Targets are drawn from all concrete
- * states, so most names are used before they are declared. The same arguments always give
- * the same bytes. */
+ * target and its actions are, instead of a run of consecutive events per state. Targets are drawn
+ * from all concrete states, so most names are used before they are declared. The same arguments
+ * always give the same bytes. */
 #include <getopt.h>
 #include <stdint.h>
 #include <stdio.h>

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
             peakKilobytes = usage.ru_maxrss;
     }
     double medianTime = median(times, runs); /* sorts the times */
-    printf("%.6f %.6f %ld %.6f %.6f\n", medianTime, median(cpuTimes, runs), peakKilobytes,
-           times[0], times[runs - 1]);
+    printf("%.6f %.6f %ld %.6f %.6f\n", medianTime, median(cpuTimes, runs), peakKilobytes, times[0],
+           times[runs - 1]);
     return 0;
 }
