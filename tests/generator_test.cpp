@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         InitialCase{"FirstConcreteDeclared", "{ (S1) { } S2 * S3 * }", "S2"},
         InitialCase{"TargetMentionedBeforeDeclaration", "{ (S) { } A { e B { } } B * }", "A"},
         InitialCase{"TargetMentionedFirstWins", "{ (S) { go B { } } A * B : S * }", "B"},
+        InitialCase{"TargetMentionedFirstWinsOverDerivedState",
+                    "{ (S) { go B { } } A : S * B : S * }", "B"},
         InitialCase{"InitialGiven", "Initial S3 { S2 * S3 * }", "S3"},
         InitialCase{"LastInitialWins", "Initial S2 Initial S3 { S2 * S3 * }", "S3"},
         InitialCase{"NoConcreteState", "{ (S) { } }", ""}),
