@@ -1,6 +1,7 @@
 #!/bin/sh
-# The library's objects (front end, C++ writer, DOT writer) keep no mutable data of their own,
-# never end the process, and refer to nothing that the programs' entries define.
+# The library's objects (front end, C++ writer, DOT writer, fsmcheck's checks, the language
+# server's features) keep no mutable data of their own, never end the process, and refer to
+# nothing that the programs' entries define.
 #
 #   tests/library_symbols_test.sh DRIVER_ARCHIVE LIBRARY_ARCHIVE...
 set -eu
@@ -9,12 +10,12 @@ shift
 failed=0
 
 # Mutable data lies in .data and .bss (and their thread-local kin); what the compiler makes for
-# exception handling, the personality routine's reference, does not count. .data.rel.ro is
-# written only by the loader.
+# exception handling, the references to the personality routine and to the types a handler
+# catches (DW.ref.*), does not count. .data.rel.ro is written only by the loader.
 mutable=$(for archive in "$@"; do objdump -t "$archive"; done |
     awk '/^In archive|\.o:/ { object = $1 }
          $0 ~ /[ \t]\.(data|bss|tdata|tbss)([. \t]|$)/ && $0 !~ /\.data\.rel\.ro/ &&
-         $0 !~ /DW\.ref\.__gxx_personality_v0/ && $0 !~ / d  / { print object, $NF }')
+         $0 !~ /DW\.ref\./ && $0 !~ / d  / { print object, $NF }')
 if [ -n "$mutable" ]; then
     echo "mutable data in the library:"
     echo "$mutable"
