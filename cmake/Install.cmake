@@ -87,5 +87,8 @@ foreach(page IN ITEMS fsm2cpp.1 fsm2dot.1 fsmcheck.1 fsm-language-server.1)
 endforeach()
 add_custom_target(fsm2cpp_man_pages ALL DEPENDS ${FSM2CPP_MAN_PAGES})
 install(FILES ${FSM2CPP_MAN_PAGES} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+# USE_SOURCE_PERMISSIONS keeps editors/vscode/package.sh, which builds the extension's package,
+# a program.
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/editors/"
-    DESTINATION "${CMAKE_INSTALL_DATADIR}/fsm2cpp/editors")
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/fsm2cpp/editors"
+    USE_SOURCE_PERMISSIONS)
