@@ -64,25 +64,27 @@ add_custom_target(fsm2cpp_doc ALL
 install(FILES "${FSM2CPP_DOC_DIRECTORY}/copyright" "${FSM2CPP_CHANGELOG}"
     DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
-# The man page of each program, compressed as Debian keeps them (man reads them either
-# way), and the editor files, for users to enable from where they are installed.
+# The man page of each program. A page's source names the release as @PROJECT_VERSION@, which
+# configuring fills in, into build/man/; the pages are installed from there, compressed as Debian
+# keeps them (man reads them either way).
 set(FSM2CPP_MAN_PAGES "")
-file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/man")
 foreach(page IN ITEMS fsm2cpp.1 fsm2dot.1 fsmcheck.1 fsm-language-server.1)
     set(source "${PROJECT_SOURCE_DIR}/man/${page}")
     if(NOT EXISTS "${source}")
         continue()
     endif()
+    set(configured "${PROJECT_BINARY_DIR}/man/${page}")
+    configure_file("${source}" "${configured}" @ONLY)
     if(FSM2CPP_GZIP)
-        set(compressed "${PROJECT_BINARY_DIR}/man/${page}.gz")
+        set(compressed "${configured}.gz")
         add_custom_command(OUTPUT "${compressed}"
-            COMMAND "${FSM2CPP_GZIP}" -9 -n -c "${source}" > "${compressed}"
-            DEPENDS "${source}"
+            COMMAND "${FSM2CPP_GZIP}" -9 -n -c "${configured}" > "${compressed}"
+            DEPENDS "${configured}"
             COMMENT "Compressing ${page}"
             VERBATIM)
         list(APPEND FSM2CPP_MAN_PAGES "${compressed}")
     else()
-        list(APPEND FSM2CPP_MAN_PAGES "${source}")
+        list(APPEND FSM2CPP_MAN_PAGES "${configured}")
     endif()
 endforeach()
 add_custom_target(fsm2cpp_man_pages ALL DEPENDS ${FSM2CPP_MAN_PAGES})

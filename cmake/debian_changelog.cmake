@@ -38,6 +38,7 @@ macro(close_entry)
 endmacro()
 
 set(item "")
+set(section 0)
 foreach(line IN LISTS lines)
     if(line MATCHES "^## ([0-9][0-9.]*) \\(([0-9]+)-([0-9]+)-([0-9]+)\\)$")
         if(entry_open)
@@ -47,9 +48,12 @@ foreach(line IN LISTS lines)
         set(year "${CMAKE_MATCH_2}")
         set(month "${CMAKE_MATCH_3}")
         set(day "${CMAKE_MATCH_4}")
-        # RFC 5322 date at noon UTC: the weekday follows from the date.
-        execute_process(COMMAND date -u -R -d "${year}-${month}-${day} 12:00:00"
+        # RFC 5322 date at noon UTC, the weekday following from the date. Debian wants each
+        # entry newer than the one below it, so the sections below the first are stamped a
+        # minute earlier each: versions of one day keep their order.
+        execute_process(COMMAND date -u -R -d "${year}-${month}-${day} 12:00:00 ${section} minutes ago"
                         OUTPUT_VARIABLE stamp OUTPUT_STRIP_TRAILING_WHITESPACE)
+        math(EXPR section "${section} + 1")
         string(APPEND text "fsm2cpp (${version}) unstable; urgency=medium\n\n")
         set(signature " -- ${MAINTAINER}  ${stamp}")
         set(entry_open TRUE)

@@ -6,7 +6,10 @@
 # into the current directory), and exits 1 when any input crashed or hung a program. Those
 # inputs are kept in fuzz/findings/TIME/.
 #
-#   fuzz/run.sh [SECONDS [PROGRAM...]]     # PROGRAM: fsm2cpp fsm2dot fsmcheck fsm-language-server
+#   fuzz/run.sh [SECONDS [PROGRAM...]]
+#
+# PROGRAM: fsm2cpp, fsm2dot, fsm2dot-mermaid (fsm2dot --format=mermaid), fsmcheck,
+# fsm-language-server; all of them by default.
 #
 # The first fuzzer runs a build with AddressSanitizer and UndefinedBehaviorSanitizer, which turn
 # any memory error or undefined behaviour into a crash; the others, when there are more, run a
@@ -18,7 +21,7 @@
 set -eu
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-programs=${*:-fsm2cpp fsm2dot fsmcheck fsm-language-server}
+programs=${*:-fsm2cpp fsm2dot fsm2dot-mermaid fsmcheck fsm-language-server}
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
@@ -52,15 +55,22 @@ build() {
     fi
     env "$@" AFL_QUIET=1 CC=afl-clang-fast CXX=afl-clang-fast++ \
         cmake -S "$root" -B "$directory" -DCMAKE_BUILD_TYPE=Release -DFSM2CPP_TESTS=OFF >/dev/null
+    targets=$(for program in $programs; do target_of "$program"; done | sort -u)
     # shellcheck disable=SC2086
-    env "$@" AFL_QUIET=1 cmake --build "$directory" --target $programs \
+    env "$@" AFL_QUIET=1 cmake --build "$directory" --target $targets \
         -j "$((cores < 4 ? cores : 4))" >/dev/null
 }
 
-# Where the build puts a program, what it reads, and its arguments.
+# The target that builds a program, where the build puts it, what it reads, and its arguments.
+target_of() {
+    case $1 in
+    fsm2dot-mermaid) echo fsm2dot ;;
+    *) echo "$1" ;;
+    esac
+}
 binary_of() {
     case $1 in
-    fsm2dot) echo dotgen/fsm2dot ;;
+    fsm2dot | fsm2dot-mermaid) echo dotgen/fsm2dot ;;
     fsmcheck) echo check/fsmcheck ;;
     fsm-language-server) echo server/fsm-language-server ;;
     *) echo "$1" ;;
@@ -68,6 +78,7 @@ binary_of() {
 }
 arguments_of() {
     case $1 in
+    fsm2dot-mermaid) echo --format=mermaid ;;
     fsmcheck) echo - ;;
     *) echo "" ;;
     esac

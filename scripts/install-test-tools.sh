@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs, with apt-get, the tools some tests need beyond a fresh machine: Graphviz to check
-# the drawn machines, groff to check the man pages, dpkg to unpack the Debian package, and
-# Chromium with node to render the Mermaid diagrams; then fetches the pinned Mermaid with npm.
+# the drawn machines, groff to check the man pages, dpkg to unpack the Debian package and lintian
+# to check it, and Chromium with node to render the Mermaid diagrams; then fetches the pinned
+# Mermaid with npm.
 set -eu
 
 missing=""
@@ -9,6 +10,7 @@ need() { command -v "$1" >/dev/null 2>&1 || missing="$missing $2"; }
 need dot graphviz
 need groff groff-base
 need dpkg-deb dpkg
+need lintian lintian
 # fsm2dot's Mermaid diagrams are rendered in headless Chromium, with a font for their labels;
 # node runs that test, and npm fetches the pinned Mermaid below.
 need chromium chromium

@@ -75,9 +75,13 @@ endforeach()
 foreach(path IN ITEMS "-rwxr-xr-x [^\n]* ./usr/bin/fsm2cpp"
                       "-rwxr-xr-x [^\n]* ./usr/bin/fsm2dot"
                       "-rwxr-xr-x [^\n]* ./usr/bin/fsmcheck"
+                      "-rwxr-xr-x [^\n]* ./usr/bin/fsm-language-server"
                       "-rw-r--r-- [^\n]* ./usr/share/man/man1/fsm2cpp\\.1\\.gz"
                       "-rw-r--r-- [^\n]* ./usr/share/man/man1/fsm2dot\\.1\\.gz"
                       "-rw-r--r-- [^\n]* ./usr/share/man/man1/fsmcheck\\.1\\.gz"
+                      "-rw-r--r-- [^\n]* ./usr/share/man/man1/fsm-language-server\\.1\\.gz"
+                      "-rw-r--r-- [^\n]* ./usr/share/doc/fsm2cpp/copyright"
+                      "-rw-r--r-- [^\n]* ./usr/share/doc/fsm2cpp/changelog\\.gz"
                       "-rw-r--r-- [^\n]* ./usr/share/fsm2cpp/editors/vim/compiler/fsmcheck\\.vim"
                       "-rw-r--r-- [^\n]* ./usr/lib/cmake/fsm2cpp/fsm2cppConfig\\.cmake"
                       "-rw-r--r-- [^\n]* ./usr/share/fsm2cpp/editors/vim/syntax/fsm\\.vim")
@@ -133,13 +137,30 @@ endif()
 
 find_program(GZIP gzip)
 if(GZIP)
-    foreach(page IN ITEMS fsm2cpp fsm2dot fsmcheck)
+    foreach(page IN ITEMS fsm2cpp fsm2dot fsmcheck fsm-language-server)
         run("${GZIP}" -d -c "${root}/usr/share/man/man1/${page}.1.gz")
-        file(READ "${SOURCE_DIRECTORY}/man/${page}.1" source)
-        if(NOT output STREQUAL source)
-            message(FATAL_ERROR "the packaged ${page}.1.gz is not man/${page}.1")
+        file(READ "${BUILD_DIRECTORY}/man/${page}.1" configured)
+        if(NOT output STREQUAL configured)
+            message(FATAL_ERROR "the packaged ${page}.1.gz is not the page the build made")
         endif()
     endforeach()
+    # The changelog is Debian's form of CHANGELOG.md, newest version first: the package's.
+    run("${GZIP}" -d -c "${root}/usr/share/doc/fsm2cpp/changelog.gz")
+    expect_match("the changelog" "${output}" "^fsm2cpp \\(${VERSION}\\) unstable; urgency=medium\n")
+endif()
+
+# lintian, where it is installed, reports neither an error nor a warning.
+find_program(LINTIAN lintian)
+if(LINTIAN)
+    execute_process(COMMAND "${LINTIAN}" --allow-root "${package}"
+                    OUTPUT_VARIABLE report ERROR_VARIABLE ignored)
+    string(REGEX MATCHALL "(^|\n)[EW]: [^\n]*" problems "${report}")
+    if(problems)
+        message(FATAL_ERROR "lintian on the package:\n${report}")
+    endif()
+    message(STATUS "lintian: ${report}")
+else()
+    message(STATUS "lintian is not installed: the package is not checked by it")
 endif()
 
 # The unpacked programs on an example give what the build tree's give.

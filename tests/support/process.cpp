@@ -76,7 +76,18 @@ void readAvailable(const pollfd& polled, int& pipe, std::string& text) {
     }
 }
 
-[[noreturn]] void runChild(const std::string& program, const RunOptions& options,
+// The program's argument vector, made before the fork: a child of a threaded process must not
+// allocate, since another thread may have held the allocator's lock when the fork copied it.
+std::vector<char*> argumentVector(const std::string& program, const RunOptions& options) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : options.arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+[[noreturn]] void runChild(const std::string& program, char* const* argv, const RunOptions& options,
                            const std::string& directory, int input[2], int output[2],
                            int error[2]) {
     // A user's shell starts programs with these signals at their defaults; the test's own
@@ -100,12 +111,7 @@ void readAvailable(const pollfd& polled, int& pipe, std::string& text) {
     dup2(error[1], 2);
     if (chdir(directory.c_str()) != 0)
         _exit(127);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : options.arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execv(program.c_str(), argv);
     _exit(127);
 }
 
@@ -144,11 +150,12 @@ RunResult runProgram(const std::string& program, const std::string& input,
     makePipe(errorPipe);
     signal(SIGPIPE, SIG_IGN);
 
+    std::vector<char*> argv = argumentVector(program, options);
     pid_t child = fork();
     if (child < 0)
         throw std::runtime_error("fork failed");
     if (child == 0)
-        runChild(program, options, directory, inputPipe, outputPipe, errorPipe);
+        runChild(program, argv.data(), options, directory, inputPipe, outputPipe, errorPipe);
 
     close(inputPipe[0]);
     close(outputPipe[1]);
@@ -212,11 +219,12 @@ StartedProgram::StartedProgram(const std::string& program, const RunOptions& opt
     makePipe(outputPipe);
     makePipe(errorPipe);
     signal(SIGPIPE, SIG_IGN);
+    std::vector<char*> argv = argumentVector(program, options);
     pid_ = fork();
     if (pid_ < 0)
         throw std::runtime_error("fork failed");
     if (pid_ == 0)
-        runChild(program, options, directory_, inputPipe, outputPipe, errorPipe);
+        runChild(program, argv.data(), options, directory_, inputPipe, outputPipe, errorPipe);
     close(inputPipe[0]);
     close(outputPipe[1]);
     close(errorPipe[1]);
