@@ -263,9 +263,10 @@ Document* LanguageServer::documentOf(const Json& params) {
 void LanguageServer::didOpen(const Json& params) {
     const Json& textDocument = member(params, "textDocument");
     std::string uri = stringMember(textDocument, "uri");
-    auto& document = documents_[uri];
-    document = std::make_unique<Document>(stringMember(textDocument, "text"), encoding_);
-    publishDiagnostics(uri, *document, versionOf(textDocument));
+    // Made before it is stored: a message without a text must leave no empty document behind.
+    auto document = std::make_unique<Document>(stringMember(textDocument, "text"), encoding_);
+    Document& opened = *(documents_[uri] = std::move(document));
+    publishDiagnostics(uri, opened, versionOf(textDocument));
 }
 
 void LanguageServer::didChange(const Json& params) {

@@ -523,6 +523,10 @@ TEST(ServerRobustness, AnswersMalformedMessagesAndGoesOn) {
     // Unknown notifications and notifications with bad params get no answer at all.
     server.notify("$/unknownNotification", Json::object());
     server.notify("textDocument/didOpen", {{"textDocument", 7}});
+    // An open without its text leaves no document behind to answer from.
+    server.notify("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"version", 1}}}});
+    EXPECT_EQ(server.request("textDocument/hover", positionParams(at(door, "Off")))["result"],
+              nullptr);
     server.notify("textDocument/didChange", {{"textDocument", {{"uri", "file:///nowhere"}}},
                                              {"contentChanges", {{{"text", "x"}}}}});
     // A document that is not open.
