@@ -348,6 +348,24 @@ TEST_F(ModelTest, NamingErrorsAreReportedAndLeftOut) {
     EXPECT_TRUE(d.superState("Later"));
 }
 
+// The transitions of a block whose head was left out belong to no state, not to the state of
+// the block before, whichever form the head had.
+TEST_F(ModelTest, TransitionsAfterAHeadLeftOutAreKeptNowhere) {
+    d.superState("S");
+    d.state("C");
+    EXPECT_FALSE(d.state("S"));
+    EXPECT_TRUE(d.transition("e", "C"));
+    d.state("C");
+    EXPECT_FALSE(d.subState("S", "Anything"));
+    EXPECT_TRUE(d.transition("f", "C"));
+    d.superState("S");
+    EXPECT_FALSE(d.superState("C"));
+    EXPECT_TRUE(d.transition("g", "C"));
+    EXPECT_EQ(model.findState("C")->transitions, nullptr);
+    EXPECT_EQ(model.findState("S")->transitions, nullptr);
+    EXPECT_EQ(names(model.eventNames), (Names{"g", "f", "e"}));
+}
+
 TEST_F(ModelTest, BothAbstractKindsRejectTransitionsAndConcreteHeads) {
     d.superState("Top");
     d.subSuperState("Inner", "Top");
