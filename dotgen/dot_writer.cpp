@@ -6,6 +6,7 @@
 #include "dotgen/placement.h"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,6 +74,81 @@ struct DrawnTransition {
     std::size_t labelCluster; // where its text node goes, or noCluster at the top
     bool labelNode;           // whether the label is a text node rather than the edge's own
     std::string labelNodeId;
+    bool ranksHead = false; // whether the edge into its head takes part in dot's ranking
+};
+
+// The breadth-first depth of each node. A search from a node that the earlier searches did not
+// reach makes a group of its own, with depths of its own; a transition between two groups joins
+// them, shifting the depths of the smaller one so that its head lies one step deeper than its
+// tail. Then the depths of the nodes that transitions connect count alike.
+class Depths {
+  public:
+    explicit Depths(std::size_t nodes)
+        : depth_(nodes, 0), group_(nodes, unreached), parent_(nodes), shift_(nodes, 0),
+          size_(nodes, 1) {
+        for (std::size_t i = 0; i < nodes; ++i)
+            parent_[i] = i;
+    }
+
+    bool reached(std::size_t node) const { return group_[node] != unreached; }
+
+    // headOf(transition) gives the node a transition leads to.
+    template <typename HeadOf>
+    void search(std::size_t root, const std::vector<std::vector<std::size_t>>& leaving,
+                HeadOf headOf) {
+        std::vector<std::size_t> found{root};
+        group_[root] = root;
+        for (std::size_t next = 0; next < found.size(); ++next) {
+            std::size_t node = found[next];
+            for (std::size_t transition : leaving[node]) {
+                std::size_t head = headOf(transition);
+                if (reached(head))
+                    continue;
+                depth_[head] = depth_[node] + 1;
+                group_[head] = root;
+                found.push_back(head);
+            }
+        }
+    }
+
+    void join(std::size_t tail, std::size_t head) {
+        std::size_t tailGroup = top(group_[tail]);
+        std::size_t headGroup = top(group_[head]);
+        if (tailGroup == headGroup)
+            return;
+        long shift = depthOf(head) - 1 - depthOf(tail); // moves the tail's group
+        if (size_[tailGroup] > size_[headGroup]) {
+            std::swap(tailGroup, headGroup);
+            shift = -shift;
+        }
+        parent_[tailGroup] = headGroup;
+        shift_[tailGroup] = shift;
+        size_[headGroup] += size_[tailGroup];
+    }
+
+    bool oneStepDeeper(std::size_t tail, std::size_t head) const {
+        return top(group_[tail]) == top(group_[head]) && depthOf(head) == depthOf(tail) + 1;
+    }
+
+  private:
+    std::size_t top(std::size_t group) const {
+        while (parent_[group] != group)
+            group = parent_[group];
+        return group;
+    }
+    long depthOf(std::size_t node) const {
+        long depth = depth_[node];
+        for (std::size_t group = group_[node]; parent_[group] != group; group = parent_[group])
+            depth += shift_[group];
+        return depth;
+    }
+
+    static constexpr std::size_t unreached = static_cast<std::size_t>(-1);
+    std::vector<long> depth_;         // within the node's own search
+    std::vector<std::size_t> group_;  // the search's first node
+    std::vector<std::size_t> parent_; // by group: the group it was joined to, or itself
+    std::vector<long> shift_;         // by group: what joining added to its depths
+    std::vector<std::size_t> size_;   // by group: the nodes of the groups joined to it
 };
 
 class Drawing {
@@ -80,6 +156,7 @@ class Drawing {
     explicit Drawing(const StateModel& model) : model_(model), placed_(model) {
         chooseNodes();
         drawTransitions();
+        chooseRankingEdges();
     }
 
     std::string text() const;
@@ -87,6 +164,7 @@ class Drawing {
   private:
     void chooseNodes();
     void drawTransitions();
+    void chooseRankingEdges();
     bool inside(std::size_t state, std::size_t cluster) const {
         return placed_.inside(state, cluster);
     }
@@ -179,6 +257,50 @@ void Drawing::drawTransitions() {
     }
 }
 
+// dot ranks the nodes, left to right, so that every edge points forward and the edges are as
+// short as it can make them; each rank an edge spans costs a hidden node that dot must place.
+// In a large machine many transitions lead far back, and placing the thousands of hidden nodes
+// they make took dot minutes. So the nodes are ranked by their breadth-first depth from the
+// initial state: a transition that leads one step deeper ranks its head, and any other leaves
+// the ranking alone (constraint=false). Such a transition takes its label through a text node,
+// which stands right of the tail; as its head's depth is not one step below its tail's, no edge
+// runs within one rank, where dot loses some of them in clusters. Once one transition has a
+// text node, all have: dot makes a plain label's edge two ranks long, as a text node's two
+// edges are, only where there are no text nodes, and the ranks must follow the depths alike.
+void Drawing::chooseRankingEdges() {
+    std::vector<std::vector<std::size_t>> leaving(placed_.size()); // transitions by tail node
+    for (std::size_t i = 0; i < transitions_.size(); ++i)
+        leaving[drawn_[transitions_[i].from].drawnBy].push_back(i);
+    std::vector<std::size_t> roots;
+    if (const State* initial = model_.findState(startingStateName(model_)))
+        roots.push_back(drawn_[placed_.placeOf(initial->name->name())].drawnBy);
+    for (std::size_t i = 0; i < placed_.size(); ++i)
+        roots.push_back(drawn_[i].drawnBy);
+    Depths depths(placed_.size());
+    for (std::size_t root : roots)
+        if (!depths.reached(root))
+            depths.search(root, leaving, [&](std::size_t transition) {
+                return drawn_[transitions_[transition].to].drawnBy;
+            });
+    for (const DrawnTransition& drawn : transitions_)
+        depths.join(drawn_[drawn.from].drawnBy, drawn_[drawn.to].drawnBy);
+    for (DrawnTransition& drawn : transitions_) {
+        std::size_t tail = drawn_[drawn.from].drawnBy;
+        std::size_t head = drawn_[drawn.to].drawnBy;
+        // A loop's two edges, to its text node and back, keep their ranks: dot turns one of
+        // them round and draws the pair as a loop beside the node.
+        drawn.ranksHead = tail == head || depths.oneStepDeeper(tail, head);
+        if (!drawn.ranksHead)
+            drawn.labelNode = true;
+    }
+    bool anyLabelNode = false;
+    for (const DrawnTransition& drawn : transitions_)
+        anyLabelNode = anyLabelNode || drawn.labelNode;
+    if (anyLabelNode)
+        for (DrawnTransition& drawn : transitions_)
+            drawn.labelNode = true;
+}
+
 void Drawing::writeLabelNodes(std::string& out, std::size_t cluster, std::size_t level) const {
     for (const DrawnTransition& drawn : transitions_)
         if (drawn.labelNode && drawn.labelCluster == cluster)
@@ -239,14 +361,16 @@ void Drawing::writeTransitions(std::string& out) const {
             drawn.fromFrame ? ", ltail=" + clusterId(*placed_[drawn.from].state) : "";
         std::string headFrame =
             drawn.toFrame ? ", lhead=" + clusterId(*placed_[drawn.to].state) : "";
+        std::string ranking = drawn.ranksHead ? "" : ", constraint=false";
         if (drawn.labelNode) {
             out +=
                 "  " + tail + " -> " + drawn.labelNodeId + " [arrowhead=none" + tailFrame + "];\n";
             out += "  " + drawn.labelNodeId + " -> " + head;
-            out += headFrame.empty() ? ";\n" : " [" + headFrame.substr(2) + "];\n";
+            std::string attributes = headFrame + ranking;
+            out += attributes.empty() ? ";\n" : " [" + attributes.substr(2) + "];\n";
         } else {
             out += "  " + tail + " -> " + head +
-                   " [label=" + quoted(transitionLabel(*drawn.transition)) + "];\n";
+                   " [label=" + quoted(transitionLabel(*drawn.transition)) + ranking + "];\n";
         }
     }
 }

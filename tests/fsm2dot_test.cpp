@@ -253,20 +253,25 @@ TEST(Fsm2dot, WritesEchoedCharactersToStandardErrorAndTheGraphAlone) {
     EXPECT_EQ(dot.exitStatus, 0);
     EXPECT_EQ(dot.standardError, std::string("-;%") + '\0');
     EXPECT_EQ(dot.standardError, cpp.standardOutput + cpp.standardError);
-    EXPECT_EQ(dot.standardOutput, "digraph Lamp {\n"
-                                  "  rankdir=LR;\n"
-                                  "  compound=true;\n"
-                                  "  newrank=true;\n"
-                                  "  node [shape=box, style=rounded];\n"
-                                  "  edge [fontsize=11];\n"
-                                  "  Off;\n"
-                                  "  _start [shape=circle, style=filled, fillcolor=black, "
-                                  "label=\"\", width=0.2];\n"
-                                  "  _start -> Off [headport=nw, penwidth=2, arrowhead=vee];\n"
-                                  "  On;\n"
-                                  "  Off -> On [label=\"switch / turnOn\"];\n"
-                                  "  On -> Off [label=\"switch / turnOff\"];\n"
-                                  "}\n");
+    EXPECT_EQ(dot.standardOutput,
+              "digraph Lamp {\n"
+              "  rankdir=LR;\n"
+              "  compound=true;\n"
+              "  newrank=true;\n"
+              "  node [shape=box, style=rounded];\n"
+              "  edge [fontsize=11];\n"
+              "  Off;\n"
+              "  _start [shape=circle, style=filled, fillcolor=black, "
+              "label=\"\", width=0.2];\n"
+              "  _start -> Off [headport=nw, penwidth=2, arrowhead=vee];\n"
+              "  On;\n"
+              "  _t1 [shape=plaintext, fontsize=11, label=\"switch / turnOn\"];\n"
+              "  _t2 [shape=plaintext, fontsize=11, label=\"switch / turnOff\"];\n"
+              "  Off -> _t1 [arrowhead=none];\n"
+              "  _t1 -> On;\n"
+              "  On -> _t2 [arrowhead=none];\n"
+              "  _t2 -> Off [constraint=false];\n"
+              "}\n");
     EXPECT_TRUE(dot.files.empty());
 }
 
