@@ -3,7 +3,7 @@
 #include "codegen/generator.h"
 #include "driver/fixed_diagnostics.h"
 #include "driver/process.h"
-#include "language/parser.h"
+#include "language/front_end.h"
 #include "model/checks.h"
 
 #include <cstdio>
@@ -16,22 +16,18 @@ int main() {
 
     // Every problem ends the run where it is found: the diagnostics end the process themselves.
     FixedTextDiagnostics diagnostics(stdout);
-    TextModeInput input(readDescriptor(0));
-    Scanner scanner(input, diagnostics);
-    StateModel model;
-    ModelBuilder builder(model, diagnostics);
-    Parser parser(scanner, builder, diagnostics);
+    FrontEnd frontEnd(readDescriptor(0), diagnostics);
 
-    if (!parser.parseDescription())
+    if (!frontEnd.parser.parseDescription())
         exitProgram(1);
     // The closing "}" completes the description: its names are checked and the files written
     // before the token after it is read.
-    reportUndeclaredStates(model, diagnostics);
-    GenerationResult generated = generateCode(model);
+    reportUndeclaredStates(frontEnd.model, diagnostics);
+    GenerationResult generated = generateCode(frontEnd.model);
     if (generated.errorNumber != 0) {
         std::fprintf(stderr, "%s: %s\n", generated.fileName.c_str(),
                      std::strerror(generated.errorNumber));
         exitProgram(1);
     }
-    exitProgram(parser.parseEndOfInput() ? 0 : 1);
+    exitProgram(frontEnd.parser.parseEndOfInput() ? 0 : 1);
 }

@@ -1,7 +1,7 @@
 // The state model through its operations: list and registry orders, reopening, the choices the
 // generator reads off the model, and the naming rules as reported values. The texts fsm2cpp
 // writes for them are tested through the binary (diagnostics_test.cpp).
-#include "language/parser.h"
+#include "language/front_end.h"
 #include "model/checks.h"
 #include "model/declarations.h"
 #include "model/model.h"
@@ -396,12 +396,9 @@ TEST(ModelThroughParser, NextStatesKeepTheOrderAndLinesOfTheirFirstMention) {
     }
     text += "f Super {} } }";
     Collected diagnostics;
-    TextModeInput input(readText(text));
-    Scanner scanner(input, diagnostics);
-    StateModel model;
-    ModelBuilder builder(model, diagnostics);
-    Parser parser(scanner, builder, diagnostics);
-    EXPECT_TRUE(parser.parseDescription());
+    FrontEnd frontEnd(readText(text), diagnostics);
+    const StateModel& model = frontEnd.model;
+    EXPECT_TRUE(frontEnd.parser.parseDescription());
     EXPECT_EQ(diagnostics.texts, Names{"super Super 52"});
     EXPECT_EQ(transitionList(model.findState("A")), expectedTargets);
     Names stateNames = names(model.stateNames);

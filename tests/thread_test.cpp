@@ -3,7 +3,7 @@
 // give the same results either way. CI runs this under ThreadSanitizer as well.
 #include "codegen/generator.h"
 #include "dotgen/dot_writer.h"
-#include "language/parser.h"
+#include "language/front_end.h"
 #include "model/checks.h"
 
 #include <gtest/gtest.h>
@@ -42,11 +42,9 @@ std::string readFile(const std::string& path) {
 // and, for an accepted one, the generated files and the graph.
 std::string processDescription(const std::string& text, const std::string& directory) {
     Transcript diagnostics;
-    TextModeInput input(readText(text));
-    Scanner scanner(input, diagnostics);
-    StateModel model;
-    ModelBuilder builder(model, diagnostics);
-    Parser parser(scanner, builder, diagnostics);
+    FrontEnd frontEnd(readText(text), diagnostics);
+    Parser& parser = frontEnd.parser;
+    const StateModel& model = frontEnd.model;
     std::string result;
     if (parser.parseDescription()) {
         reportUndeclaredStates(model, diagnostics);
