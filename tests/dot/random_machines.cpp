@@ -3,10 +3,11 @@
 // super state into and out of its own frame, self-loops, names that a drawing language would
 // misread, and machines of up to a couple of hundred states.
 //
-//   random_machines DIRECTORY COUNT SEED
+//   random_machines DIRECTORY COUNT SEED [large]
 //
 // writes DIRECTORY/machine_NNN.fsm for NNN from 000 to COUNT - 1. The same seed always gives the
-// same files.
+// same files. With "large", every machine is as a benchmark's generator makes them: 150 to 250
+// states of three transitions each, to any state, which lead far back as often as forward.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -50,8 +51,15 @@ struct Shape {
     int deepest;
     unsigned superPercent;
     unsigned transitionsPerState;
-    bool withinLevels = false; // every transition between states of one super state
+    bool withinLevels = false;    // every transition between states of one super state
+    bool everyTransition = false; // each state has transitionsPerState, not up to that many
 };
+
+Shape largeShape(Random& random) {
+    Shape shape{150 + random.below(101), 2, 10, 3};
+    shape.everyTransition = true;
+    return shape;
+}
 
 Shape shapeFor(Random& random, int index) {
     switch (index % 8) {
@@ -165,8 +173,8 @@ std::string randomActions(Random& random) {
     return text + " }";
 }
 
-std::string description(Random& random, int index) {
-    Shape shape = shapeFor(random, index);
+std::string description(Random& random, int index, bool large) {
+    Shape shape = large ? largeShape(random) : shapeFor(random, index);
     std::vector<PlannedState> states = planStates(random, shape);
     std::string text = "FSMName Machine" + std::to_string(index) + "\nContext Panel\n";
     bool startArrow = true; // fsm2cpp starts in a concrete state unless Initial names a frame
@@ -195,7 +203,8 @@ std::string description(Random& random, int index) {
         if (state.parent != -1)
             head += " : " + states[state.parent].name;
         text += "  " + head + " {\n";
-        std::size_t count = random.below(shape.transitionsPerState + 1);
+        std::size_t count = shape.everyTransition ? shape.transitionsPerState
+                                                  : random.below(shape.transitionsPerState + 1);
         for (std::size_t t = 0; t < count; ++t) {
             int target = chooseTarget(random, states, static_cast<int>(i), shape.withinLevels);
             if (target == -1)
@@ -215,8 +224,9 @@ std::string description(Random& random, int index) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: random_machines DIRECTORY COUNT SEED\n");
+    bool large = argc == 5 && std::string(argv[4]) == "large";
+    if (argc != 4 && !large) {
+        std::fprintf(stderr, "usage: random_machines DIRECTORY COUNT SEED [large]\n");
         return 2;
     }
     std::string directory = argv[1];
@@ -226,7 +236,7 @@ int main(int argc, char** argv) {
         char name[32];
         std::snprintf(name, sizeof name, "/machine_%03d.fsm", i);
         std::ofstream file(directory + name, std::ios::binary);
-        file << description(random, i);
+        file << description(random, i, large);
         if (!file) {
             std::fprintf(stderr, "%s%s: cannot write\n", directory.c_str(), name);
             return 1;

@@ -1,8 +1,10 @@
 // fsm2dot's graphs laid out by Graphviz's dot, the judge of whether they render: every
-// description of the repository and four hundred generated ones must give an SVG picture with
-// status 0 and not one message. dot's layout (-Tjson) then shows where each text and arrow was
-// put: no label may lie across a cluster's frame, the start arrow must not end where a
-// transition into the initial state ends, and a transition of a super state must leave its frame.
+// description of the repository, four hundred generated ones and a few large ones of a
+// benchmark's shape must give an SVG picture with status 0 and not one message, each within
+// a time budget that a layout taking tens of seconds breaks. dot's layout (-Tjson) then shows where
+// each text and arrow was put: no label may lie across a cluster's frame, the start arrow must not
+// end where a transition into the initial state ends, and a transition of a super state must leave
+// its frame.
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -233,7 +236,12 @@ class LayoutReview {
     std::vector<std::string> faults_;
 };
 
-// Draws the description with fsm2dot and lays the graph out with dot, as SVG and as JSON.
+// dot lays a machine of 250 states out in well under a second; one that takes longer than
+// this has gone wrong, as layouts of the larger machines did when they took minutes.
+constexpr int dotSeconds = 20;
+
+// Draws the description with fsm2dot and lays the graph out with dot, as SVG and as JSON, under
+// coreutils' timeout, which ends dot when its time is up.
 // The start arrow comes in at a corner of the initial state's box, where a transition seldom
 // ends; seldom is not never (about one generated machine in twenty-five), so that check is for
 // the repository's pictures.
@@ -241,9 +249,14 @@ void expectRendersCleanly(const std::string& dot, const std::string& description
                           bool checkStartArrow) {
     RunResult graph = runProgram(FSM2DOT_BINARY, description);
     ASSERT_EQ(graph.exitStatus, 0) << graph.standardError;
+    std::string timeout = programOnPath("timeout");
+    ASSERT_FALSE(timeout.empty()) << "coreutils' timeout is not installed";
     RunOptions toSvgAndJson;
-    toSvgAndJson.arguments = {"-Tsvg", "-o", "picture.svg", "-Tjson"};
-    RunResult layout = runProgram(dot, graph.standardOutput, toSvgAndJson);
+    toSvgAndJson.arguments = {
+        "--kill-after=5", std::to_string(dotSeconds), dot, "-Tsvg", "-o", "picture.svg", "-Tjson"};
+    RunResult layout = runProgram(timeout, graph.standardOutput, toSvgAndJson);
+    ASSERT_NE(layout.exitStatus, 124) << "dot took longer than " << dotSeconds << " s";
+    ASSERT_NE(layout.signal, SIGKILL) << "dot took longer than " << dotSeconds << " s";
     EXPECT_EQ(layout.exitStatus, 0);
     EXPECT_EQ(layout.standardError, "");
     EXPECT_NE(layout.files["picture.svg"].find("</svg>"), std::string::npos);
@@ -298,5 +311,27 @@ TEST_P(GeneratedMachines, RenderCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, GeneratedMachines, ::testing::Range(0, parts));
+
+// Machines of 150 to 250 states, three transitions each to any state: the shape whose layouts
+// once took dot minutes. One per test, so that ctest runs them side by side.
+constexpr int largeCount = 4;
+
+class LargeMachines : public ::testing::TestWithParam<int> {};
+
+TEST_P(LargeMachines, RenderCleanlyInTime) {
+    REQUIRE_DOT(dot);
+    TemporaryDirectory directory;
+    RunOptions options;
+    options.arguments = {directory.path(), std::to_string(largeCount), "20261220", "large"};
+    RunResult generated = runProgram(RANDOM_MACHINES_BINARY, "", options);
+    ASSERT_EQ(generated.exitStatus, 0) << generated.standardError;
+    std::vector<fs::path> descriptions = descriptionsIn(directory.path());
+    ASSERT_EQ(descriptions.size(), std::size_t(largeCount));
+    const fs::path& description = descriptions.at(GetParam());
+    SCOPED_TRACE(description.filename().string());
+    expectRendersCleanly(dot, readFile(description.string()), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LargeMachines, ::testing::Range(0, largeCount));
 
 } // namespace
