@@ -157,6 +157,7 @@ class Drawing {
         chooseNodes();
         drawTransitions();
         chooseRankingEdges();
+        groupLabelNodes();
     }
 
     std::string text() const;
@@ -165,6 +166,7 @@ class Drawing {
     void chooseNodes();
     void drawTransitions();
     void chooseRankingEdges();
+    void groupLabelNodes();
     bool inside(std::size_t state, std::size_t cluster) const {
         return placed_.inside(state, cluster);
     }
@@ -186,6 +188,7 @@ class Drawing {
     std::vector<DrawnState> drawn_;
     std::vector<bool> holdsCluster_; // by cluster, the top last
     std::vector<DrawnTransition> transitions_;
+    std::vector<std::vector<std::size_t>> labelNodesIn_; // by cluster, the top last
 };
 
 void Drawing::chooseNodes() {
@@ -301,12 +304,23 @@ void Drawing::chooseRankingEdges() {
             drawn.labelNode = true;
 }
 
+// The text nodes by the cluster they stand in, the top last, so that writing each cluster's
+// costs its own text nodes only.
+void Drawing::groupLabelNodes() {
+    labelNodesIn_.assign(placed_.size() + 1, {});
+    for (std::size_t i = 0; i < transitions_.size(); ++i) {
+        std::size_t cluster = transitions_[i].labelCluster;
+        if (transitions_[i].labelNode)
+            labelNodesIn_[cluster == noCluster ? placed_.size() : cluster].push_back(i);
+    }
+}
+
 void Drawing::writeLabelNodes(std::string& out, std::size_t cluster, std::size_t level) const {
-    for (const DrawnTransition& drawn : transitions_)
-        if (drawn.labelNode && drawn.labelCluster == cluster)
-            out += indentation(level) + drawn.labelNodeId +
-                   " [shape=plaintext, fontsize=11, label=" +
-                   quoted(transitionLabel(*drawn.transition)) + "];\n";
+    for (std::size_t i : labelNodesIn_[cluster == noCluster ? placed_.size() : cluster]) {
+        const DrawnTransition& drawn = transitions_[i];
+        out += indentation(level) + drawn.labelNodeId + " [shape=plaintext, fontsize=11, label=" +
+               quoted(transitionLabel(*drawn.transition)) + "];\n";
+    }
 }
 
 void Drawing::writeStates(std::string& out) const {
