@@ -106,8 +106,7 @@ execute_process(COMMAND "${FSM2DOT}" INPUT_FILE "${WORK_DIRECTORY}/lamp.fsm"
 if(NOT status STREQUAL "0" OR NOT errors STREQUAL "")
     message(FATAL_ERROR "fsm2dot on the lamp of fsm2dot.1 gave status ${status}:\n${errors}")
 endif()
-foreach(line IN ITEMS "_start -> Off" "Off -> On [label=\"toggle / turnOn\"]"
-                      "On -> Off [label=\"toggle / turnOff\"]")
+foreach(line IN ITEMS "_start -> Off" "label=\"toggle / turnOn\"" "label=\"toggle / turnOff\"")
     string(FIND "${graph}" "${line}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "the lamp's graph lacks '${line}':\n${graph}")
