@@ -8,6 +8,7 @@
 #include "dotgen/mermaid_writer.h"
 #include "driver/fixed_diagnostics.h"
 #include "driver/process.h"
+#include "driver/version.h"
 #include "language/parser.h"
 #include "model/checks.h"
 
@@ -71,7 +72,7 @@ CommandLine readCommandLine(int argc, char** argv) {
             std::fputs(usage, stdout);
             exitProgram(0);
         } else if (argument == "--version") {
-            std::printf("fsm2dot %s\n", FSM2CPP_VERSION);
+            std::printf("fsm2dot %s\n%s", FSM2CPP_VERSION, licenceNotice);
             exitProgram(0);
         } else if (argument.rfind("--format=", 0) == 0) {
             if (!setFormat(line, argument.substr(9)))

@@ -108,7 +108,9 @@ TEST(Fsm2dotCommandLine, HelpAndVersionGoToStandardOutputAndReadNothing) {
     EXPECT_EQ(help.standardError, "");
     RunResult version = runFsm2dot({"--format=mermaid", "--version"});
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.standardOutput, std::string("fsm2dot ") + FSM2CPP_VERSION + "\n");
+    EXPECT_EQ(version.standardOutput.substr(0, version.standardOutput.find('\n')),
+              std::string("fsm2dot ") + FSM2CPP_VERSION);
+    EXPECT_NE(version.standardOutput.find("\nLicence: MIT."), std::string::npos);
     EXPECT_EQ(version.standardError, "");
 }
 
