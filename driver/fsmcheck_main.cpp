@@ -189,12 +189,15 @@ void writeLocus(std::string& out, const std::string& file, const SourcePlace& pl
         out += " [" + colours.paint(code, severityColour(severity)) + "]";
     out += "\n";
     ShownLine shown = showLine(lines.line(place.line), place);
-    char margin[32];
-    std::snprintf(margin, sizeof margin, "%5d | ", place.line);
-    out += margin + shown.text + "\n";
+    // The line number right-aligned in five columns, or as wide as it is, as GCC shows it; the
+    // caret line's margin is as wide.
+    std::string number = std::to_string(place.line);
+    std::size_t marginWidth = std::max<std::size_t>(number.size(), 5);
+    out += std::string(marginWidth - number.size(), ' ') + number + " | " + shown.text + "\n";
     std::string caret = "^";
     caret.append(static_cast<std::size_t>(shown.caretEnd - shown.caretStart), '~');
-    out += "      | " + std::string(static_cast<std::size_t>(shown.caretStart), ' ') +
+    out += std::string(marginWidth, ' ') + " | " +
+           std::string(static_cast<std::size_t>(shown.caretStart), ' ') +
            colours.paint(caret, "01;32") + "\n";
 }
 
