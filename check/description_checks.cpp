@@ -1,9 +1,6 @@
 #include "check/description_checks.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -45,92 +42,6 @@ void checkRepeatedHeaderItems(const StateModel& model, FindingList& findings) {
                  "the " + keyword + " " + quoted(earlier->text) + " given here is replaced"});
         }
         earlier = &item;
-    }
-}
-
-namespace {
-
-// A set of states by address: open addressing with linear probing, sized once for all of them.
-class StateSet {
-  public:
-    explicit StateSet(std::size_t capacity) {
-        std::size_t size = 16;
-        while (size < 2 * capacity)
-            size *= 2;
-        slots_.assign(size, nullptr);
-    }
-    // True when the state was not in the set yet.
-    bool insert(const State* state) {
-        std::size_t mask = slots_.size() - 1;
-        std::size_t at =
-            (reinterpret_cast<std::uintptr_t>(state) >> 4) * 0x9e3779b97f4a7c15u & mask;
-        while (slots_[at] != nullptr) {
-            if (slots_[at] == state)
-                return false;
-            at = (at + 1) & mask;
-        }
-        slots_[at] = state;
-        return true;
-    }
-    bool contains(const State* state) const {
-        std::size_t mask = slots_.size() - 1;
-        std::size_t at =
-            (reinterpret_cast<std::uintptr_t>(state) >> 4) * 0x9e3779b97f4a7c15u & mask;
-        for (; slots_[at] != nullptr; at = (at + 1) & mask)
-            if (slots_[at] == state)
-                return true;
-        return false;
-    }
-
-  private:
-    std::vector<const State*> slots_;
-};
-
-} // namespace
-
-// An event a state does not handle itself goes to its nearest super state that does; the
-// concrete states that no chain of events reaches from the starting state are reported.
-void checkReachability(const StateModel& model, FindingList& findings) {
-    std::string_view startName = startingStateName(model);
-    const State* start = model.findState(startName);
-    if (start == nullptr || !isConcrete(start->kind))
-        return;
-    StateSet reached(model.stateNames.size());
-    reached.insert(start);
-    std::vector<const State*> pending{start};
-    std::vector<const NameEntry*> handled; // by a lower level of the state at hand, sorted
-    while (!pending.empty()) {
-        const State* state = pending.back();
-        pending.pop_back();
-        handled.clear();
-        for (const State* level = state; level != nullptr; level = level->superState) {
-            std::size_t lower = handled.size();
-            for (const Transition* transition = level->transitions; transition;
-                 transition = transition->next) {
-                if (std::binary_search(handled.begin(), handled.begin() + lower, transition->event))
-                    continue;
-                if (level->superState != nullptr)
-                    handled.push_back(transition->event);
-                const State* target = transition->target->state;
-                if (target != nullptr && isConcrete(target->kind) && reached.insert(target))
-                    pending.push_back(target);
-            }
-            std::sort(handled.begin(), handled.end());
-        }
-    }
-    std::vector<const State*> unreached;
-    forEachStateDepthFirst(model.topStates, [&](const State& state) {
-        if (isConcrete(state.kind) && !reached.contains(&state))
-            unreached.push_back(&state);
-    });
-    for (const State* state : unreached) {
-        Finding& finding =
-            findings.add("unreachable-state", placeOf(state->headMention, *state->name),
-                         "no event leads from the starting state " + quoted(startName) +
-                             " to the state " + quoted(state->name->name()) +
-                             "; add a transition to it, or remove it if it is not needed");
-        finding.notes.push_back({placeOf(start->headMention, *start->name),
-                                 "the machine starts in " + quoted(startName)});
     }
 }
 

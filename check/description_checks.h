@@ -8,6 +8,8 @@
 #include "model/model.h"
 
 void checkRepeatedHeaderItems(const StateModel& model, FindingList& findings);
+// The concrete states that no chain of events reaches from the starting state; in
+// check/reachability.cpp.
 void checkReachability(const StateModel& model, FindingList& findings);
 void checkActionsNamedLikeEvents(const StateModel& model, FindingList& findings);
 void checkDoubleUnderscores(const StateModel& model, FindingList& findings);

@@ -155,6 +155,36 @@ TEST(Program, WarningsAndTheWaysToSilenceThem) {
               "can be disabled [unknown-directive]");
 }
 
+// 100,000 super states nested in a chain, each with a concrete sub state that steps to the
+// next level's and handles "reset" itself, so that only the deepest state takes "home" from
+// the top of the chain and no state takes the top's "reset". Checking it within a few seconds
+// of CPU time needs checks that stay linear in the depth: walking each state's chain of super
+// states takes over 30 seconds here.
+TEST(Program, ChecksADeepChainOfSuperStatesWithinAFewSecondsOfCpuTime) {
+    const int depth = 100000;
+    std::string description = header + "Initial C0\n{\n (S0) { home Home {} reset Lost {} }\n";
+    for (int i = 1; i < depth; ++i)
+        description += " (S" + std::to_string(i) + ") : S" + std::to_string(i - 1) + " { }\n";
+    for (int i = 0; i + 1 < depth; ++i)
+        description += " C" + std::to_string(i) + " : S" + std::to_string(i) + " { step C" +
+                       std::to_string(i + 1) + " {} reset C0 {} home C0 {} }\n";
+    description += " C" + std::to_string(depth - 1) + " : S" + std::to_string(depth - 1) +
+                   " { reset C0 {} }\n Home { }\n Lost { }\n}\n";
+    RunResult result =
+        runFromShell(FSMCHECK_BINARY, "ulimit -t 5 && exec \"$0\" --color=never", description);
+    ASSERT_EQ(result.signal, 0) << "killed by signal " << result.signal;
+    EXPECT_EQ(result.standardOutput,
+              "<stdin>:200007:2: warning: no event leads from the starting state 'C0' to the "
+              "state 'Lost'; add a transition to it, or remove it if it is not needed "
+              "[unreachable-state]\n"
+              "200007 |  Lost { }\n"
+              "       |  ^~~~\n"
+              "<stdin>:100006:2: note: the machine starts in 'C0'\n"
+              "100006 |  C0 : S0 { step C1 {} reset C0 {} home C0 {} }\n"
+              "       |  ^~\n");
+    EXPECT_EQ(result.exitStatus, 0);
+}
+
 TEST(Program, FilesInTheOrderGivenAndStandardInput) {
     TemporaryDirectory directory;
     writeFile(directory.path() + "/a.fsm", header + "{\n A go A {} ;\n}\n");

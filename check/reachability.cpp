@@ -1,0 +1,352 @@
+// Which concrete states a chain of events reaches from the starting state.
+//
+// A concrete state takes an event that it does not handle itself from its nearest super state
+// that does. So the transitions of a super state A on an event e serve exactly the concrete
+// states below A whose chain up to A has no transition on e: in the depth-first order of the
+// states, A's subtree less the subtrees of the states below A that handle e with no nearer
+// handler of e above them. That is a few runs of consecutive concrete states: each state that
+// handles e cuts one run of its nearest super state that handles e, so there are at most as
+// many runs as transitions and super states' transitions together. A segment tree over the
+// concrete states holds the runs, each at O(log n) nodes; reaching a state takes the runs at
+// the nodes above its leaf that no state reached before has visited. The cost is O(n log n) in
+// the size of the description, however deep the super states nest, where walking each reached
+// state's chain of super states costs the depth again for every state.
+#include "check/description_checks.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+
+namespace {
+
+constexpr std::size_t none = SIZE_MAX;
+
+// The position of each state in a vector, by its address: open addressing with linear
+// probing, sized once for all of them.
+class StatePositions {
+  public:
+    explicit StatePositions(std::size_t capacity) {
+        std::size_t size = 16;
+        while (size < 2 * capacity)
+            size *= 2;
+        slots_.assign(size, {nullptr, none});
+    }
+    void insert(const State* state, std::size_t position) {
+        std::size_t at = slotOf(state);
+        while (slots_[at].state != nullptr)
+            at = (at + 1) & (slots_.size() - 1);
+        slots_[at] = {state, position};
+    }
+    // none when the state was never inserted.
+    std::size_t find(const State* state) const {
+        for (std::size_t at = slotOf(state); slots_[at].state != nullptr;
+             at = (at + 1) & (slots_.size() - 1))
+            if (slots_[at].state == state)
+                return slots_[at].position;
+        return none;
+    }
+
+  private:
+    struct Slot {
+        const State* state;
+        std::size_t position;
+    };
+    std::size_t slotOf(const State* state) const {
+        return (reinterpret_cast<std::uintptr_t>(state) >> 4) * 0x9e3779b97f4a7c15u &
+               (slots_.size() - 1);
+    }
+    std::vector<Slot> slots_;
+};
+
+// A set of states by address: open addressing with linear probing, sized once for all of them.
+// Eight bytes a slot, so that the test of each transition's target stays in the cache.
+class StateSet {
+  public:
+    explicit StateSet(std::size_t capacity) {
+        std::size_t size = 16;
+        while (size < 2 * capacity)
+            size *= 2;
+        slots_.assign(size, nullptr);
+    }
+    // True when the state was not in the set yet.
+    bool insert(const State* state) {
+        std::size_t at = slotOf(state);
+        for (; slots_[at] != nullptr; at = (at + 1) & (slots_.size() - 1))
+            if (slots_[at] == state)
+                return false;
+        slots_[at] = state;
+        return true;
+    }
+    bool contains(const State* state) const {
+        for (std::size_t at = slotOf(state); slots_[at] != nullptr;
+             at = (at + 1) & (slots_.size() - 1))
+            if (slots_[at] == state)
+                return true;
+        return false;
+    }
+
+  private:
+    std::size_t slotOf(const State* state) const {
+        return (reinterpret_cast<std::uintptr_t>(state) >> 4) * 0x9e3779b97f4a7c15u &
+               (slots_.size() - 1);
+    }
+    std::vector<const State*> slots_;
+};
+
+// The states in depth-first order (a state, then its subtree), so that a state's subtree is
+// the states from its own index up to its subtreeEnd.
+struct StateForest {
+    std::vector<const State*> states;
+    std::vector<std::size_t> subtreeEnd;
+    // The concrete states before an index, one entry for each index and one for the end; a
+    // concrete state's position among the concrete states is the count before it.
+    std::vector<std::size_t> concreteBefore;
+    StatePositions indexOf;
+
+    explicit StateForest(const StateModel& model);
+    std::size_t concreteCount() const { return concreteBefore.back(); }
+};
+
+StateForest::StateForest(const StateModel& model) : indexOf(model.stateNames.size()) {
+    // Iterative, so that deep nesting does not use the stack: an open super state waits on
+    // the path until its last sub state's subtree is done.
+    std::vector<std::size_t> path;
+    const State* state = model.topStates;
+    while (state != nullptr || !path.empty()) {
+        if (state == nullptr) {
+            std::size_t done = path.back();
+            path.pop_back();
+            subtreeEnd[done] = states.size();
+            state = states[done]->next;
+            continue;
+        }
+        std::size_t index = states.size();
+        states.push_back(state);
+        subtreeEnd.push_back(index + 1);
+        indexOf.insert(state, index);
+        if (state->subStates != nullptr) {
+            path.push_back(index);
+            state = state->subStates;
+        } else {
+            state = state->next;
+        }
+    }
+    concreteBefore.reserve(states.size() + 1);
+    concreteBefore.push_back(0);
+    for (const State* each : states)
+        concreteBefore.push_back(concreteBefore.back() + (isConcrete(each->kind) ? 1 : 0));
+}
+
+// A super state's transitions on one event, which the concrete states of its runs inherit:
+// those from first to before last in Reachability's inheritedTransitions_.
+struct InheritedEvent {
+    std::size_t first;
+    std::size_t last;
+    bool taken = false;
+};
+
+// A state that handles an event, and for a super state its InheritedEvent; in depth-first
+// order for each event.
+struct Handler {
+    std::size_t state;
+    std::size_t inherited; // none for a concrete state
+};
+
+// Consecutive concrete states, by their positions from first to before last, that inherit an
+// InheritedEvent.
+struct Run {
+    std::size_t first;
+    std::size_t last;
+    std::size_t inherited;
+};
+
+// The runs in a segment tree: node i covers the positions of its children 2i and 2i+1, and
+// the leaves are the nodes from `size` on. A run is kept at the few nodes that cover it
+// together, all nodes' runs in one vector, in the order of the nodes.
+class RunTree {
+  public:
+    RunTree(std::size_t size, const std::vector<Run>& runs)
+        : size_(size), nodeStart_(2 * size + 1, 0), visited_(2 * size, false) {
+        forEachNodeOf(runs, [&](std::size_t node, std::size_t) { ++nodeStart_[node + 1]; });
+        for (std::size_t node = 1; node < nodeStart_.size(); ++node)
+            nodeStart_[node] += nodeStart_[node - 1];
+        inherited_.resize(nodeStart_.back());
+        std::vector<std::size_t> filled(nodeStart_.begin(), nodeStart_.end() - 1);
+        forEachNodeOf(runs, [&](std::size_t node, std::size_t inherited) {
+            inherited_[filled[node]++] = inherited;
+        });
+    }
+
+    // Calls take with the InheritedEvent of every run that holds the position, unless an
+    // earlier call took it. A node is visited once: the nodes above a visited node are visited.
+    template <typename Take> void takeRunsHolding(std::size_t position, Take take) {
+        for (std::size_t node = position + size_; node >= 1 && !visited_[node]; node /= 2) {
+            visited_[node] = true;
+            for (std::size_t at = nodeStart_[node]; at < nodeStart_[node + 1]; ++at)
+                take(inherited_[at]);
+        }
+    }
+
+  private:
+    template <typename Visit> void forEachNodeOf(const std::vector<Run>& runs, Visit visit) {
+        for (const Run& run : runs)
+            for (std::size_t first = run.first + size_, last = run.last + size_; first < last;
+                 first /= 2, last /= 2) {
+                if (first % 2 == 1)
+                    visit(first++, run.inherited);
+                if (last % 2 == 1)
+                    visit(--last, run.inherited);
+            }
+    }
+
+    std::size_t size_;
+    std::vector<std::size_t> nodeStart_; // where each node's runs begin in inherited_
+    std::vector<std::size_t> inherited_;
+    std::vector<bool> visited_;
+};
+
+class Reachability {
+  public:
+    explicit Reachability(const StateModel& model)
+        : forest_(model), reached_(forest_.states.size()) {}
+
+    void run(const State& start);
+    bool reached(const State& state) const { return reached_.contains(&state); }
+
+  private:
+    void collectInheritedEvents();
+    void addRuns(const std::vector<Handler>& handlers);
+    void follow(const Transition& transition) {
+        const State* target = transition.target->state;
+        if (target != nullptr && isConcrete(target->kind) && reached_.insert(target))
+            pending_.push_back(target);
+    }
+
+    StateForest forest_;
+    std::vector<Run> runs_;
+    std::vector<InheritedEvent> inherited_;
+    std::vector<const Transition*> inheritedTransitions_;
+    std::unordered_map<const NameEntry*, std::vector<Handler>> handlersByEvent_;
+    StateSet reached_;
+    std::vector<const State*> pending_;
+};
+
+// Each super state's transitions, grouped by event, and for each event every state that
+// handles it. A concrete state's handling counts only below a super state that handles the
+// event as well, and such a super state comes before it in depth-first order.
+void Reachability::collectInheritedEvents() {
+    std::vector<const Transition*> own;
+    for (std::size_t index = 0; index < forest_.states.size(); ++index) {
+        const State& state = *forest_.states[index];
+        if (isConcrete(state.kind)) {
+            if (state.superState == nullptr || handlersByEvent_.empty())
+                continue;
+            for (const Transition* at = state.transitions; at != nullptr; at = at->next) {
+                auto handlers = handlersByEvent_.find(at->event);
+                // A state with several transitions on the event is listed once.
+                if (handlers != handlersByEvent_.end() && handlers->second.back().state != index)
+                    handlers->second.push_back({index, none});
+            }
+            continue;
+        }
+        own.clear();
+        for (const Transition* at = state.transitions; at != nullptr; at = at->next)
+            own.push_back(at);
+        std::stable_sort(own.begin(), own.end(), [](const Transition* a, const Transition* b) {
+            return std::less<const NameEntry*>()(a->event, b->event);
+        });
+        for (std::size_t first = 0; first < own.size();) {
+            std::size_t last = first + 1;
+            while (last < own.size() && own[last]->event == own[first]->event)
+                ++last;
+            handlersByEvent_[own[first]->event].push_back({index, inherited_.size()});
+            std::size_t offset = inheritedTransitions_.size();
+            inherited_.push_back({offset + first, offset + last});
+            first = last;
+        }
+        inheritedTransitions_.insert(inheritedTransitions_.end(), own.begin(), own.end());
+    }
+}
+
+// The runs of the super states that handle one event: each super state's subtree, cut where a
+// state below it handles the event again.
+void Reachability::addRuns(const std::vector<Handler>& handlers) {
+    struct Open {
+        Handler handler;
+        std::size_t runStart; // the position of the concrete state where its current run begins
+    };
+    std::vector<Open> open; // the super states handling the event on the current path
+    auto close = [&](const Open& super) {
+        std::size_t end = forest_.concreteBefore[forest_.subtreeEnd[super.handler.state]];
+        runs_.push_back({super.runStart, end, super.handler.inherited});
+    };
+    for (const Handler& handler : handlers) {
+        while (!open.empty() && forest_.subtreeEnd[open.back().handler.state] <= handler.state) {
+            close(open.back());
+            open.pop_back();
+        }
+        if (!open.empty()) {
+            Open& nearest = open.back();
+            runs_.push_back({nearest.runStart, forest_.concreteBefore[handler.state],
+                             nearest.handler.inherited});
+            nearest.runStart = forest_.concreteBefore[forest_.subtreeEnd[handler.state]];
+        }
+        if (handler.inherited != none)
+            open.push_back({handler, forest_.concreteBefore[handler.state]});
+    }
+    for (; !open.empty(); open.pop_back())
+        close(open.back());
+}
+
+void Reachability::run(const State& start) {
+    collectInheritedEvents();
+    for (const auto& [event, handlers] : handlersByEvent_)
+        addRuns(handlers);
+    RunTree tree(forest_.concreteCount(), runs_);
+    reached_.insert(&start);
+    pending_.push_back(&start);
+    while (!pending_.empty()) {
+        const State* state = pending_.back();
+        pending_.pop_back();
+        for (const Transition* at = state->transitions; at != nullptr; at = at->next)
+            follow(*at);
+        std::size_t index = forest_.indexOf.find(state);
+        if (index == none)
+            continue;
+        tree.takeRunsHolding(forest_.concreteBefore[index], [&](std::size_t inherited) {
+            InheritedEvent& event = inherited_[inherited];
+            if (event.taken)
+                return;
+            event.taken = true;
+            for (std::size_t at = event.first; at < event.last; ++at)
+                follow(*inheritedTransitions_[at]);
+        });
+    }
+}
+
+} // namespace
+
+// The concrete states that no chain of events reaches from the starting state are reported.
+void checkReachability(const StateModel& model, FindingList& findings) {
+    std::string_view startName = startingStateName(model);
+    const State* start = model.findState(startName);
+    if (start == nullptr || !isConcrete(start->kind))
+        return;
+    Reachability reachability(model);
+    reachability.run(*start);
+    std::vector<const State*> unreached;
+    forEachStateDepthFirst(model.topStates, [&](const State& state) {
+        if (isConcrete(state.kind) && !reachability.reached(state))
+            unreached.push_back(&state);
+    });
+    for (const State* state : unreached) {
+        Finding& finding =
+            findings.add("unreachable-state", placeOf(state->headMention, *state->name),
+                         "no event leads from the starting state " + quoted(startName) +
+                             " to the state " + quoted(state->name->name()) +
+                             "; add a transition to it, or remove it if it is not needed");
+        finding.notes.push_back({placeOf(start->headMention, *start->name),
+                                 "the machine starts in " + quoted(startName)});
+    }
+}
