@@ -37,6 +37,29 @@ LineTable::LineTable(std::string_view text, PositionEncoding encoding)
                 protocolLineStarts_.push_back(at + 1);
         }
     }
+    if (encoding == PositionEncoding::UTF16) {
+        std::size_t units = 0;
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            if (at % checkpointSpacing == 0)
+                utf16Checkpoints_.push_back(units);
+            auto byte = static_cast<unsigned char>(text[at]);
+            if (!isContinuationByte(byte))
+                units += std::size_t(utf16UnitsOf(byte));
+        }
+        if (text.size() % checkpointSpacing == 0)
+            utf16Checkpoints_.push_back(units);
+    }
+}
+
+std::size_t LineTable::utf16UnitsBefore(std::size_t offset) const {
+    std::size_t checkpoint = offset / checkpointSpacing;
+    std::size_t units = utf16Checkpoints_[checkpoint];
+    for (std::size_t at = checkpoint * checkpointSpacing; at < offset; ++at) {
+        auto byte = static_cast<unsigned char>(text_[at]);
+        if (!isContinuationByte(byte))
+            units += std::size_t(utf16UnitsOf(byte));
+    }
+    return units;
 }
 
 std::size_t LineTable::frontEndOffset(int line, int column) const {
@@ -73,13 +96,7 @@ ProtocolPosition LineTable::positionOf(std::size_t offset) const {
     offset = std::min(offset, protocolLineEnd(line));
     if (encoding_ == PositionEncoding::UTF8)
         return {clampToInt(line), clampToInt(offset - start)};
-    std::size_t units = 0;
-    for (std::size_t at = start; at < offset; ++at) {
-        auto byte = static_cast<unsigned char>(text_[at]);
-        if (!isContinuationByte(byte))
-            units += std::size_t(utf16UnitsOf(byte));
-    }
-    return {clampToInt(line), clampToInt(units)};
+    return {clampToInt(line), clampToInt(utf16UnitsBefore(offset) - utf16UnitsBefore(start))};
 }
 
 ProtocolRange LineTable::rangeOf(std::size_t begin, std::size_t end) const {

@@ -46,9 +46,16 @@ class LineTable {
   private:
     std::size_t frontEndOffset(int line, int column) const;
     std::size_t protocolLineEnd(std::size_t line) const; // the offset of its line break
+    // The UTF-16 code units of the text before the offset.
+    std::size_t utf16UnitsBefore(std::size_t offset) const;
 
     std::string_view text_;
     PositionEncoding encoding_;
     std::vector<std::size_t> protocolLineStarts_;
     std::vector<std::size_t> frontEndLineStarts_;
+    // For UTF-16, the code units before every checkpointSpacing-th byte, so that a position's
+    // character costs a few bytes counted however long its line: the diagnostics of a long
+    // line would otherwise count the line once for each of them.
+    static constexpr std::size_t checkpointSpacing = 64;
+    std::vector<std::size_t> utf16Checkpoints_;
 };

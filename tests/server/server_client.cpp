@@ -5,6 +5,7 @@
 #include <csignal>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +13,7 @@ std::string serverPath() {
     return FSM_LANGUAGE_SERVER_BINARY;
 }
 
-ServerProcess::ServerProcess(const std::vector<std::string>& arguments) {
+ServerProcess::ServerProcess(const std::vector<std::string>& arguments, int cpuSeconds) {
     int toServer[2], fromServer[2];
     if (pipe(toServer) != 0 || pipe(fromServer) != 0)
         throw std::runtime_error("pipe failed");
@@ -27,6 +28,10 @@ ServerProcess::ServerProcess(const std::vector<std::string>& arguments) {
         close(toServer[1]);
         close(fromServer[0]);
         close(fromServer[1]);
+        if (cpuSeconds > 0) {
+            rlimit limit{rlim_t(cpuSeconds), rlim_t(cpuSeconds)};
+            setrlimit(RLIMIT_CPU, &limit);
+        }
         std::vector<char*> argv{program.data()};
         std::vector<std::string> copies = arguments;
         for (std::string& argument : copies)
@@ -165,7 +170,7 @@ int ServerProcess::waitForExit(int timeoutMilliseconds) {
     return status_;
 }
 
-Session::Session(const Json& capabilities) {
+Session::Session(const Json& capabilities, int cpuSeconds) : server({}, cpuSeconds) {
     initializeResult = server.request(
         "initialize",
         {{"processId", nullptr}, {"rootUri", nullptr}, {"capabilities", capabilities}});

@@ -13,7 +13,9 @@ using Json = nlohmann::json;
 
 class ServerProcess {
   public:
-    explicit ServerProcess(const std::vector<std::string>& arguments = {});
+    // cpuSeconds: when not 0, the server's limit of CPU time (RLIMIT_CPU), past which it is
+    // killed.
+    explicit ServerProcess(const std::vector<std::string>& arguments = {}, int cpuSeconds = 0);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -50,7 +52,7 @@ std::string serverPath();
 
 // A session that has been initialized, with the client's capabilities.
 struct Session {
-    explicit Session(const Json& capabilities = Json::object());
+    explicit Session(const Json& capabilities = Json::object(), int cpuSeconds = 0);
     ServerProcess server;
     Json initializeResult;
 

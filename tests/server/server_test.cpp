@@ -269,6 +269,102 @@ TEST(ServerPositions, ConvertsLineEndsAndCodeUnitsInBothEncodings) {
     }
 }
 
+// Long enough that a cost that grows with the square of the text takes far more than the few
+// seconds of CPU time that each session gets here.
+namespace {
+
+// The next diagnostics, waiting as long as a slow machine may take, with the CPU limit the
+// judge.
+Json diagnosticsWithin(ServerProcess& server) {
+    for (;;) {
+        std::optional<Json> message = server.nextMessage(120000);
+        if (!message)
+            throw std::runtime_error("no diagnostics published: the server ended or hangs");
+        if ((*message)["method"] == "textDocument/publishDiagnostics")
+            return (*message)["params"];
+    }
+}
+
+int lineOf(const std::string& text, const std::string& needle) {
+    return int(std::count(text.begin(), text.begin() + long(text.find(needle)), '\n'));
+}
+
+} // namespace
+
+// 100,000 super states nested in a chain, each with a concrete sub state; only the deepest
+// takes "home" from the top of the chain, and none takes the top's "reset".
+TEST(ServerSpeed, DeepChainOfSuperStatesOnOpenChangeAndHover) {
+    const int depth = 100000;
+    std::string text = "FSMName Deep\nContext Ctx\nHeader ctx.h\nInitial C0\n{\n"
+                       " (S0) { home Home {} reset Lost {} }\n";
+    for (int i = 1; i < depth; ++i)
+        text += " (S" + std::to_string(i) + ") : S" + std::to_string(i - 1) + " { }\n";
+    for (int i = 0; i + 1 < depth; ++i)
+        text += " C" + std::to_string(i) + " : S" + std::to_string(i) + " { step C" +
+                std::to_string(i + 1) + " {} reset C0 {} home C0 {} }\n";
+    text += " C99999 : S99999 { reset C0 {} }\n Home { }\n Lost { }\n}\n";
+
+    Session session(Json::object(), 10);
+    session.server.notify(
+        "textDocument/didOpen",
+        {{"textDocument", {{"uri", uri}, {"languageId", "fsm"}, {"version", 1}, {"text", text}}}});
+    for (int version = 1;; ++version) {
+        Json published = diagnosticsWithin(session.server);
+        ASSERT_EQ(published["diagnostics"].size(), 1u);
+        EXPECT_EQ(published["diagnostics"][0]["code"], "unreachable-state");
+        EXPECT_EQ(published["diagnostics"][0]["range"],
+                  range({{"line", lineOf(text, "\n Lost { }") + 1}, {"character", 1}}, 4));
+        if (version == 2)
+            break;
+        session.server.notify("textDocument/didChange",
+                              {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                               {"contentChanges", {{{"text", text}}}}});
+    }
+
+    Json hover = session.server.request("textDocument/hover",
+                                        positionParams(at(text, "C99999 : S99999", 0, 1)));
+    std::string shown = hover["result"]["contents"]["value"];
+    const std::string first = "**C99999**: state, sub state of `S99999`\n\n"
+                              "super states: `S99999` → `S99998` → ";
+    EXPECT_EQ(shown.substr(0, first.size()), first);
+    const std::string last = "`S1` → `S0`\n\non each event:\n- `reset` → `C0`, no action\n"
+                             "- `home` → `Home`, no action (from `S0`)";
+    ASSERT_GE(shown.size(), last.size());
+    EXPECT_EQ(shown.substr(shown.size() - last.size()), last);
+}
+
+// 40,000 states on one line, none of them reached, each behind bytes of a two- and a four-byte
+// character, which fsm2cpp echoes: each diagnostic's character counted in UTF-16 units.
+TEST(ServerSpeed, ManyDiagnosticsOnOneLongLineInUtf16) {
+    const int count = 40000;
+    std::string line = "{ A { }";
+    std::vector<int> characters; // where each stray run and each state's name start
+    int units = 7;
+    for (int i = 0; i < count; ++i) {
+        std::string name = "S" + std::to_string(i);
+        line += " é😀 " + name + " { }";
+        characters.push_back(units + 1);
+        characters.push_back(units + 5); // "é" is one unit, "😀" two
+        units += 9 + int(name.size());
+    }
+    std::string text = "FSMName M\nContext C\nHeader c.h\nInitial A\n" + line + " }\n";
+
+    Session session(Json::object(), 10);
+    session.server.notify(
+        "textDocument/didOpen",
+        {{"textDocument", {{"uri", uri}, {"languageId", "fsm"}, {"version", 1}, {"text", text}}}});
+    Json published = diagnosticsWithin(session.server);
+    ASSERT_EQ(published["diagnostics"].size(), characters.size());
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        const Json& diagnostic = published["diagnostics"][i];
+        ASSERT_EQ(diagnostic["code"], i % 2 == 0 ? "stray-characters" : "unreachable-state");
+        ASSERT_EQ(diagnostic["range"]["start"], Json({{"line", 4}, {"character", characters[i]}}))
+            << i;
+    }
+    EXPECT_EQ(published["diagnostics"][1]["relatedInformation"][0]["location"]["range"]["start"],
+              Json({{"line", 4}, {"character", 2}}));
+}
+
 TEST(ServerOutline, HeaderItemsThenStatesWithSuperStatesHoldingTheirSubStates) {
     Session session;
     session.open(uri, door);
