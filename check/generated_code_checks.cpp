@@ -1,5 +1,6 @@
 #include "check/generated_code_checks.h"
 
+#include "check/cxx_names.h"
 #include "codegen/generator.h"
 
 #include <algorithm>
@@ -9,58 +10,8 @@
 
 namespace {
 
-// The C++17 keywords and alternative tokens: none of them can name a class or a member.
-constexpr std::string_view cxxKeywords[] = {
-    "alignas",      "alignof",
-    "and",          "and_eq",
-    "asm",          "auto",
-    "bitand",       "bitor",
-    "bool",         "break",
-    "case",         "catch",
-    "char",         "char16_t",
-    "char32_t",     "class",
-    "compl",        "const",
-    "constexpr",    "const_cast",
-    "continue",     "decltype",
-    "default",      "delete",
-    "do",           "double",
-    "dynamic_cast", "else",
-    "enum",         "explicit",
-    "export",       "extern",
-    "false",        "float",
-    "for",          "friend",
-    "goto",         "if",
-    "inline",       "int",
-    "long",         "mutable",
-    "namespace",    "new",
-    "noexcept",     "not",
-    "not_eq",       "nullptr",
-    "operator",     "or",
-    "or_eq",        "private",
-    "protected",    "public",
-    "register",     "reinterpret_cast",
-    "return",       "short",
-    "signed",       "sizeof",
-    "static",       "static_assert",
-    "static_cast",  "struct",
-    "switch",       "template",
-    "this",         "thread_local",
-    "throw",        "true",
-    "try",          "typedef",
-    "typeid",       "typename",
-    "union",        "unsigned",
-    "using",        "virtual",
-    "void",         "volatile",
-    "wchar_t",      "while",
-    "xor",          "xor_eq",
-};
-
 // What <stddef.h>, which the generated header includes first, declares at global scope.
 constexpr std::string_view stddefTypes[] = {"size_t", "ptrdiff_t", "max_align_t", "nullptr_t"};
-
-bool isKeyword(std::string_view name) {
-    return std::find(std::begin(cxxKeywords), std::end(cxxKeywords), name) != std::end(cxxKeywords);
-}
 
 bool isStddefType(std::string_view name) {
     return std::find(std::begin(stddefTypes), std::end(stddefTypes), name) != std::end(stddefTypes);
@@ -116,7 +67,7 @@ SourcePlace GeneratedCodeChecks::machinePlace(const SourcePlace& start) const {
 
 bool GeneratedCodeChecks::checkIdentifier(std::string_view name, const SourcePlace& place,
                                           const char* role) {
-    if (isKeyword(name)) {
+    if (isCxxKeyword(name)) {
         findings_.add("cxx-keyword", place,
                       quoted(name) + " is a C++ keyword, and the generated code uses " + role +
                           " as a C++ name; choose another name");

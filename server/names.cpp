@@ -1,5 +1,6 @@
 #include "server/names.h"
 
+#include "check/cxx_names.h"
 #include "language/token.h"
 
 #include <algorithm>
@@ -7,52 +8,6 @@
 #include <iterator>
 
 namespace {
-
-// The keywords of C++17 and the alternative spellings of its operators.
-constexpr const char* cppKeywords[] = {
-    "alignas",      "alignof",
-    "and",          "and_eq",
-    "asm",          "auto",
-    "bitand",       "bitor",
-    "bool",         "break",
-    "case",         "catch",
-    "char",         "char16_t",
-    "char32_t",     "class",
-    "compl",        "const",
-    "constexpr",    "const_cast",
-    "continue",     "decltype",
-    "default",      "delete",
-    "do",           "double",
-    "dynamic_cast", "else",
-    "enum",         "explicit",
-    "export",       "extern",
-    "false",        "float",
-    "for",          "friend",
-    "goto",         "if",
-    "inline",       "int",
-    "long",         "mutable",
-    "namespace",    "new",
-    "noexcept",     "not",
-    "not_eq",       "nullptr",
-    "operator",     "or",
-    "or_eq",        "private",
-    "protected",    "public",
-    "register",     "reinterpret_cast",
-    "return",       "short",
-    "signed",       "sizeof",
-    "static",       "static_assert",
-    "static_cast",  "struct",
-    "switch",       "template",
-    "this",         "thread_local",
-    "throw",        "true",
-    "try",          "typedef",
-    "typeid",       "typename",
-    "union",        "unsigned",
-    "using",        "virtual",
-    "void",         "volatile",
-    "wchar_t",      "while",
-    "xor",          "xor_eq",
-};
 
 bool isLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -85,8 +40,7 @@ std::string whyNotAName(std::string_view text) {
             return "'" + std::string(text) + "' is a keyword of the description";
     if (startsWithVersionKeyword(text))
         return "a name starting with 'Version' would begin a version line";
-    for (const char* keyword : cppKeywords)
-        if (text == keyword)
-            return "'" + std::string(text) + "' is a C++ keyword";
+    if (isCxxKeyword(text))
+        return "'" + std::string(text) + "' is a C++ keyword";
     return {};
 }

@@ -475,6 +475,7 @@ TEST(ServerRename, RefusesTextsThatCannotBeTheName) {
         {"Initial", "keyword of the description"},
         {"header", "keyword of the description"},
         {"class", "C++ keyword"},
+        {"xor_eq", "C++ keyword"},
         {"Versioned", "version line"},
         {"9lives", "start with a letter"},
         {"two words", "only letters"},
@@ -496,6 +497,16 @@ TEST(ServerRename, RefusesTextsThatCannotBeTheName) {
     Json params = positionParams(at(door, "Off"));
     params["newName"] = "open";
     EXPECT_TRUE(session.server.request("textDocument/rename", params).contains("result"));
+
+    // A word that only later standards reserve compiles as C++17, the generated code's
+    // language: fsmcheck reports no keyword there, and the server refuses none.
+    params = positionParams(at(door, "done"));
+    params["newName"] = "concept";
+    EXPECT_TRUE(session.server.request("textDocument/rename", params).contains("result"));
+    std::string renamed = door;
+    renamed.replace(renamed.find("done"), 4, "concept");
+    for (const Finding& finding : checkText(renamed, CheckOptions{}).findings)
+        EXPECT_NE(finding.code, "cxx-keyword") << finding.message;
 }
 
 TEST(ServerRename, RefusesWhileTheDescriptionDoesNotParse) {
