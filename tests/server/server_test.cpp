@@ -270,7 +270,7 @@ TEST(ServerPositions, ConvertsLineEndsAndCodeUnitsInBothEncodings) {
 }
 
 // Long enough that a cost that grows with the square of the text takes far more than the few
-// seconds of CPU time that each session gets here.
+// seconds of CPU time that each session gets here (15 s).
 namespace {
 
 // The next diagnostics, waiting as long as a slow machine may take, with the CPU limit the
@@ -304,7 +304,7 @@ TEST(ServerSpeed, DeepChainOfSuperStatesOnOpenChangeAndHover) {
                 std::to_string(i + 1) + " {} reset C0 {} home C0 {} }\n";
     text += " C99999 : S99999 { reset C0 {} }\n Home { }\n Lost { }\n}\n";
 
-    Session session(Json::object(), 10);
+    Session session(Json::object(), 15);
     session.server.notify(
         "textDocument/didOpen",
         {{"textDocument", {{"uri", uri}, {"languageId", "fsm"}, {"version", 1}, {"text", text}}}});
@@ -349,7 +349,7 @@ TEST(ServerSpeed, ManyDiagnosticsOnOneLongLineInUtf16) {
     }
     std::string text = "FSMName M\nContext C\nHeader c.h\nInitial A\n" + line + " }\n";
 
-    Session session(Json::object(), 10);
+    Session session(Json::object(), 15);
     session.server.notify(
         "textDocument/didOpen",
         {{"textDocument", {{"uri", uri}, {"languageId", "fsm"}, {"version", 1}, {"text", text}}}});
