@@ -2,6 +2,7 @@
 // It answers an editor's requests about FSM descriptions with fsm2cpp's front end and publishes
 // fsmcheck's findings as diagnostics. Exit status 0 after shutdown and exit, 1 otherwise.
 #include "driver/process.h"
+#include "driver/version.h"
 #include "server/messages.h"
 #include "server/server.h"
 
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
             exitProgram(0);
         }
         if (argument == "--version") {
-            std::printf("fsm-language-server %s\n", FSM2CPP_VERSION);
+            std::printf("fsm-language-server %s\n%s", FSM2CPP_VERSION, licenceNotice);
             exitProgram(0);
         }
         // Editors' clients pass these; there is only one way to talk, and the end of the input

@@ -6,6 +6,7 @@
 #include "check/checker.h"
 #include "check/source_lines.h"
 #include "driver/process.h"
+#include "driver/version.h"
 
 #include <nlohmann/json.hpp>
 
@@ -91,7 +92,7 @@ Settings readArguments(int argc, char** argv) {
             std::fputs(usageText, stdout);
             exitProgram(std::fflush(stdout) == 0 ? 0 : 2);
         } else if (argument == "--version") {
-            std::printf("fsmcheck (fsm2cpp) %s\n", FSM2CPP_VERSION);
+            std::printf("fsmcheck (fsm2cpp) %s\n%s", FSM2CPP_VERSION, licenceNotice);
             exitProgram(std::fflush(stdout) == 0 ? 0 : 2);
         } else if (argument == "--werror") {
             settings.check.warningsAsErrors = true;

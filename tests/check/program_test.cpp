@@ -254,7 +254,9 @@ TEST(Program, HelpAndVersion) {
     EXPECT_EQ(firstLine(help.standardOutput), "Usage: fsmcheck [OPTION]... [FILE]...");
     EXPECT_EQ(help.exitStatus, 0);
     RunResult version = check("", {"--version"});
-    EXPECT_EQ(version.standardOutput, "fsmcheck (fsm2cpp) " FSM2CPP_VERSION "\n");
+    EXPECT_EQ(version.standardOutput.substr(0, version.standardOutput.find('\n')),
+              "fsmcheck (fsm2cpp) " FSM2CPP_VERSION);
+    EXPECT_NE(version.standardOutput.find("\nLicence: MIT."), std::string::npos);
     EXPECT_EQ(version.exitStatus, 0);
 }
 

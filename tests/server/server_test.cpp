@@ -158,7 +158,9 @@ TEST(ServerCommandLine, HelpVersionAndUnknownArguments) {
     EXPECT_NE(help.standardOutput.find("Usage: fsm-language-server"), std::string::npos);
     RunResult version = runWith("--version");
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.standardOutput, "fsm-language-server " FSM2CPP_VERSION "\n");
+    EXPECT_EQ(version.standardOutput.substr(0, version.standardOutput.find('\n')),
+              "fsm-language-server " FSM2CPP_VERSION);
+    EXPECT_NE(version.standardOutput.find("\nLicence: MIT."), std::string::npos);
     for (const char* editorsOption : {"--stdio", "--clientProcessId=4711"})
         EXPECT_EQ(runWith(editorsOption).exitStatus, 1) << "the input ended without exit";
     RunResult unknown = runWith("--tcp");
