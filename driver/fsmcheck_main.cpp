@@ -177,6 +177,34 @@ ShownLine showLine(std::string_view line, const SourcePlace& place) {
     return shown;
 }
 
+// A line longer than this is shown as the part around the place, marked "..." where it is cut,
+// so that a finding on a long line costs the part shown, not the whole line.
+constexpr std::size_t longestLineShown = 512;
+constexpr std::size_t contextShown = 160;
+
+struct LineWindow {
+    std::string_view text;
+    SourcePlace place; // its columns counted within text
+    bool cutBefore = false;
+    bool cutAfter = false;
+};
+
+LineWindow windowOf(std::string_view line, const SourcePlace& place) {
+    LineWindow window{line, place};
+    if (line.size() <= longestLineShown)
+        return window;
+    std::size_t first = std::min<std::size_t>(std::max(place.firstColumn, 1) - 1, line.size());
+    std::size_t last = std::max<std::size_t>(first, std::max(place.lastColumn, 1) - 1);
+    std::size_t from = first > contextShown ? first - contextShown : 0;
+    std::size_t to = std::min(line.size(), last + 1 + contextShown);
+    window.text = line.substr(from, to - from);
+    window.place.firstColumn -= static_cast<int>(from);
+    window.place.lastColumn -= static_cast<int>(from);
+    window.cutBefore = from > 0;
+    window.cutAfter = to < line.size();
+    return window;
+}
+
 void writeLocus(std::string& out, const std::string& file, const SourcePlace& place,
                 const char* severity, const std::string& message, const std::string& code,
                 const SourceLines& lines, const Colours& colours) {
@@ -189,16 +217,19 @@ void writeLocus(std::string& out, const std::string& file, const SourcePlace& pl
     if (!code.empty())
         out += " [" + colours.paint(code, severityColour(severity)) + "]";
     out += "\n";
-    ShownLine shown = showLine(lines.line(place.line), place);
+    LineWindow window = windowOf(lines.line(place.line), place);
+    ShownLine shown = showLine(window.text, window.place);
+    std::string before = window.cutBefore ? "..." : "";
     // The line number right-aligned in five columns, or as wide as it is, as GCC shows it; the
     // caret line's margin is as wide.
     std::string number = std::to_string(place.line);
     std::size_t marginWidth = std::max<std::size_t>(number.size(), 5);
-    out += std::string(marginWidth - number.size(), ' ') + number + " | " + shown.text + "\n";
+    out += std::string(marginWidth - number.size(), ' ') + number + " | " + before + shown.text +
+           (window.cutAfter ? "..." : "") + "\n";
     std::string caret = "^";
     caret.append(static_cast<std::size_t>(shown.caretEnd - shown.caretStart), '~');
     out += std::string(marginWidth, ' ') + " | " +
-           std::string(static_cast<std::size_t>(shown.caretStart), ' ') +
+           std::string(before.size() + static_cast<std::size_t>(shown.caretStart), ' ') +
            colours.paint(caret, "01;32") + "\n";
 }
 

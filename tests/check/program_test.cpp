@@ -185,6 +185,27 @@ TEST(Program, ChecksADeepChainOfSuperStatesWithinAFewSecondsOfCpuTime) {
     EXPECT_EQ(result.exitStatus, 0);
 }
 
+// A long line is shown as the part around each place, cut with "...", the caret still under the
+// name: 40,000 findings on one line of 650 kB must not print the line 40,000 times.
+TEST(Program, ShowsThePartOfALongLineAroundEachPlace) {
+    std::string line = "{ A { " + std::string(1000, ' ') + "e B {} }";
+    RunResult shown = check(header + line + " }\n");
+    EXPECT_EQ(shown.standardOutput,
+              "<stdin>:4:1009: error: 'B' is used as a state but never declared; add a block for "
+              "'B' to the state list, or correct the name [undeclared-state]\n"
+              "    4 | ..." +
+                  std::string(158, ' ') + "e B {} } }\n" + "      | " + std::string(163, ' ') +
+                  "^\n");
+    std::string many = header + "{ A {";
+    for (int i = 0; i < 40000; ++i)
+        many += " e" + std::to_string(i) + " B" + std::to_string(i) + " {}";
+    RunResult result =
+        runFromShell(FSMCHECK_BINARY, "ulimit -t 10 && exec \"$0\" --color=never", many + " } }\n");
+    ASSERT_EQ(result.signal, 0) << "killed by signal " << result.signal;
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_LT(result.standardOutput.size(), std::size_t(40000) * 700);
+}
+
 TEST(Program, FilesInTheOrderGivenAndStandardInput) {
     TemporaryDirectory directory;
     writeFile(directory.path() + "/a.fsm", header + "{\n A go A {} ;\n}\n");
