@@ -133,6 +133,33 @@ void recordStatus(int status, RunResult& result) {
         result.signal = WTERMSIG(status);
 }
 
+// A started child and the parent's ends of its three pipes.
+struct ChildEnds {
+    pid_t pid;
+    int input;
+    int output;
+    int error;
+};
+
+ChildEnds startChild(const std::string& program, const RunOptions& options,
+                     const std::string& directory) {
+    int inputPipe[2], outputPipe[2], errorPipe[2];
+    makePipe(inputPipe);
+    makePipe(outputPipe);
+    makePipe(errorPipe);
+    signal(SIGPIPE, SIG_IGN);
+    std::vector<char*> argv = argumentVector(program, options);
+    pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0)
+        runChild(program, argv.data(), options, directory, inputPipe, outputPipe, errorPipe);
+    close(inputPipe[0]);
+    close(outputPipe[1]);
+    close(errorPipe[1]);
+    return {child, inputPipe[1], outputPipe[0], errorPipe[0]};
+}
+
 } // namespace
 
 RunResult runProgram(const std::string& program, const std::string& input,
@@ -144,39 +171,25 @@ RunResult runProgram(const std::string& program, const std::string& input,
         directory = ownDirectory->path();
     }
 
-    int inputPipe[2], outputPipe[2], errorPipe[2];
-    makePipe(inputPipe);
-    makePipe(outputPipe);
-    makePipe(errorPipe);
-    signal(SIGPIPE, SIG_IGN);
-
-    std::vector<char*> argv = argumentVector(program, options);
-    pid_t child = fork();
-    if (child < 0)
-        throw std::runtime_error("fork failed");
-    if (child == 0)
-        runChild(program, argv.data(), options, directory, inputPipe, outputPipe, errorPipe);
-
-    close(inputPipe[0]);
-    close(outputPipe[1]);
-    close(errorPipe[1]);
+    ChildEnds ends = startChild(program, options, directory);
+    int output = ends.output;
+    int error = ends.error;
     if (options.standardOutputReaderGone) {
-        close(outputPipe[0]);
-        outputPipe[0] = -1;
+        close(output);
+        output = -1;
     }
-    fcntl(inputPipe[1], F_SETFL, O_NONBLOCK);
+    fcntl(ends.input, F_SETFL, O_NONBLOCK);
 
     RunResult result;
     std::size_t written = 0;
-    int inputEnd = inputPipe[1];
+    int inputEnd = ends.input;
     if (input.empty() || options.standardInputDescriptor >= 0) {
         close(inputEnd);
         inputEnd = -1;
     }
     // Feed the input while reading both outputs, so that neither side waits on a full pipe.
-    while (outputPipe[0] >= 0 || errorPipe[0] >= 0 || inputEnd >= 0) {
-        pollfd fds[3] = {
-            {outputPipe[0], POLLIN, 0}, {errorPipe[0], POLLIN, 0}, {inputEnd, POLLOUT, 0}};
+    while (output >= 0 || error >= 0 || inputEnd >= 0) {
+        pollfd fds[3] = {{output, POLLIN, 0}, {error, POLLIN, 0}, {inputEnd, POLLOUT, 0}};
         if (poll(fds, 3, -1) < 0 && errno != EINTR)
             break;
         if (inputEnd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
@@ -188,15 +201,15 @@ RunResult runProgram(const std::string& program, const std::string& input,
                 inputEnd = -1;
             }
         }
-        readAvailable(fds[0], outputPipe[0], result.standardOutput);
-        readAvailable(fds[1], errorPipe[0], result.standardError);
+        readAvailable(fds[0], output, result.standardOutput);
+        readAvailable(fds[1], error, result.standardError);
     }
-    for (int descriptor : {inputEnd, outputPipe[0], errorPipe[0]})
+    for (int descriptor : {inputEnd, output, error})
         if (descriptor >= 0)
             close(descriptor);
 
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(ends.pid, &status, 0);
     recordStatus(status, result);
     result.files = readFiles(directory);
     return result;
@@ -214,23 +227,11 @@ StartedProgram::StartedProgram(const std::string& program, const RunOptions& opt
         ownDirectory_ = std::make_unique<TemporaryDirectory>();
         directory_ = ownDirectory_->path();
     }
-    int inputPipe[2], outputPipe[2], errorPipe[2];
-    makePipe(inputPipe);
-    makePipe(outputPipe);
-    makePipe(errorPipe);
-    signal(SIGPIPE, SIG_IGN);
-    std::vector<char*> argv = argumentVector(program, options);
-    pid_ = fork();
-    if (pid_ < 0)
-        throw std::runtime_error("fork failed");
-    if (pid_ == 0)
-        runChild(program, argv.data(), options, directory_, inputPipe, outputPipe, errorPipe);
-    close(inputPipe[0]);
-    close(outputPipe[1]);
-    close(errorPipe[1]);
-    input_ = inputPipe[1];
-    output_ = outputPipe[0];
-    error_ = errorPipe[0];
+    ChildEnds ends = startChild(program, options, directory_);
+    pid_ = ends.pid;
+    input_ = ends.input;
+    output_ = ends.output;
+    error_ = ends.error;
 }
 
 StartedProgram::~StartedProgram() {
