@@ -1,16 +1,19 @@
 #include "check/checker.h"
+#include "model/declarations.h"
 
 #include "check/description_checks.h"
 #include "check/finding_list.h"
 #include "check/front_end_findings.h"
 #include "check/generated_code_checks.h"
-#include "check/source_lines.h"
 #include "language/parser.h"
 #include "model/checks.h"
+#include "source/source_lines.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <unordered_set>
+
+namespace fsm2cpp {
 
 namespace {
 
@@ -157,3 +160,5 @@ CheckResult checkDescription(RawRead read, const CheckOptions& options) {
                      });
     return result;
 }
+
+} // namespace fsm2cpp

@@ -3,12 +3,14 @@
 // says what to change. The language server publishes the same findings.
 #pragma once
 
-#include "language/diagnostic.h"
 #include "language/input.h"
+#include "source/diagnostic.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace fsm2cpp {
 
 enum class Severity { ERROR, WARNING };
 
@@ -82,3 +84,5 @@ inline constexpr CheckCode checkCodes[] = {
 
 // The code's entry, or none when there is no such code.
 const CheckCode* findCheckCode(std::string_view code);
+
+} // namespace fsm2cpp

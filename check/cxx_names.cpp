@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+namespace fsm2cpp {
+
 namespace {
 
 constexpr std::string_view cxxKeywords[] = {
@@ -55,3 +57,5 @@ constexpr std::string_view cxxKeywords[] = {
 bool isCxxKeyword(std::string_view name) {
     return std::find(std::begin(cxxKeywords), std::end(cxxKeywords), name) != std::end(cxxKeywords);
 }
+
+} // namespace fsm2cpp

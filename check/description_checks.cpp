@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+namespace fsm2cpp {
+
 namespace {
 
 const char* itemKeyword(HeaderItem::Kind kind) {
@@ -125,3 +127,5 @@ void checkEchoedRuns(const std::vector<EchoedRun>& runs, const SourceLines& line
                          "\"//\"");
     }
 }
+
+} // namespace fsm2cpp

@@ -4,8 +4,10 @@
 
 #include "check/finding_list.h"
 #include "check/front_end_findings.h"
-#include "check/source_lines.h"
 #include "model/model.h"
+#include "source/source_lines.h"
+
+namespace fsm2cpp {
 
 void checkRepeatedHeaderItems(const StateModel& model, FindingList& findings);
 // The concrete states that no chain of events reaches from the starting state; in
@@ -16,3 +18,5 @@ void checkDoubleUnderscores(const StateModel& model, FindingList& findings);
 // Runs of stray characters, and "/*" openers that are no comment.
 void checkEchoedRuns(const std::vector<EchoedRun>& runs, const SourceLines& lines,
                      FindingList& findings);
+
+} // namespace fsm2cpp

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace fsm2cpp {
+
 const CheckCode* findCheckCode(std::string_view code) {
     for (const CheckCode& entry : checkCodes)
         if (entry.code == code)
@@ -41,3 +43,5 @@ std::string quoted(std::string_view name) {
     text += "'";
     return text;
 }
+
+} // namespace fsm2cpp

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace fsm2cpp {
+
 class FindingList {
   public:
     // A finding of the code, with the code's severity.
@@ -35,3 +37,5 @@ inline std::string stateClassName(std::string_view fsmName, std::string_view sta
     name.append("State");
     return name;
 }
+
+} // namespace fsm2cpp

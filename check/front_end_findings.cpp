@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace fsm2cpp {
+
 namespace {
 
 std::string joinAlternatives(const std::vector<std::string>& words) {
@@ -263,3 +265,5 @@ void FrontEndFindings::completeWith(const StateModel& model) {
              quoted(pending.name) + " is declared only here, later"});
     }
 }
+
+} // namespace fsm2cpp

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "check/finding_list.h"
-#include "check/source_lines.h"
 #include "language/parser.h"
+#include "source/source_lines.h"
 
 #include <vector>
+
+namespace fsm2cpp {
 
 // A run of adjacent bytes on one line that fsm2cpp echoes, for the checks of stray characters
 // and comment openers.
@@ -50,3 +52,5 @@ class FrontEndFindings : public DiagnosticSink, public TokenObserver {
     };
     std::vector<PendingSuperState> undefinedSuperStates_;
 };
+
+} // namespace fsm2cpp

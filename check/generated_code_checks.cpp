@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+namespace fsm2cpp {
+
 namespace {
 
 // What <stddef.h>, which the generated header includes first, declares at global scope.
@@ -382,3 +384,5 @@ void checkGeneratedCode(const StateModel& model, bool complete, const SourcePlac
                         FindingList& findings) {
     GeneratedCodeChecks(model, findings).run(complete, start);
 }
+
+} // namespace fsm2cpp

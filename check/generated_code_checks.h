@@ -5,6 +5,8 @@
 #include "check/finding_list.h"
 #include "model/model.h"
 
+namespace fsm2cpp {
+
 // complete: the parse reached the closing "}", so the model holds the whole description; the
 // checks that need all of it (a missing item, the starting state) run only then.
 void checkGeneratedCode(const StateModel& model, bool complete, const SourcePlace& start,
@@ -12,3 +14,5 @@ void checkGeneratedCode(const StateModel& model, bool complete, const SourcePlac
 
 // The version text as it goes between the quotes of the generated string literal.
 void checkVersionText(std::string_view text, const SourcePlace& place, FindingList& findings);
+
+} // namespace fsm2cpp

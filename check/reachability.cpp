@@ -18,6 +18,8 @@
 #include <functional>
 #include <unordered_map>
 
+namespace fsm2cpp {
+
 namespace {
 
 constexpr std::size_t none = SIZE_MAX;
@@ -350,3 +352,5 @@ void checkReachability(const StateModel& model, FindingList& findings) {
                                  "the machine starts in " + quoted(startName)});
     }
 }
+
+} // namespace fsm2cpp

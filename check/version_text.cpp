@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace fsm2cpp {
+
 namespace {
 
 bool isHexDigit(char c) {
@@ -186,3 +188,5 @@ void checkVersionText(std::string_view text, const SourcePlace& place, FindingLi
         ++at;
     }
 }
+
+} // namespace fsm2cpp

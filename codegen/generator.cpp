@@ -1,5 +1,7 @@
 #include "codegen/generator.h"
 
+namespace fsm2cpp {
+
 std::string generatedFileName(std::string_view fsmName, std::string_view suffix) {
     std::string name;
     name.reserve(fsmName.size() + suffix.size());
@@ -30,3 +32,5 @@ GenerationResult generateCode(const StateModel& model) {
         return {implementation.errorNumber(), implementationFileName};
     return {};
 }
+
+} // namespace fsm2cpp

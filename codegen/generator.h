@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace fsm2cpp {
+
 // The machine's name with the suffix, its first character lowered when it is A to Z.
 std::string generatedFileName(std::string_view fsmName, std::string_view suffix);
 
@@ -25,3 +27,5 @@ GenerationResult generateCode(const StateModel& model);
 void writeHeader(const StateModel& model, OutputFile& header);
 void writeImplementation(const StateModel& model, OutputFile& implementation,
                          std::string_view headerFileName);
+
+} // namespace fsm2cpp

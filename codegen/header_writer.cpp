@@ -2,6 +2,8 @@
 // the FSM class. One statement per item, in the order the items are written.
 #include "codegen/generator.h"
 
+namespace fsm2cpp {
+
 namespace {
 
 void writeStateClass(const State& state, const std::string& fsm, OutputFile& out) {
@@ -77,3 +79,5 @@ void writeHeader(const StateModel& model, OutputFile& out) {
     out << "};\n";
     out << "#endif\n";
 }
+
+} // namespace fsm2cpp

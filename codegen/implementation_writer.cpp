@@ -2,6 +2,8 @@
 // every state's singleton and transition members. One statement per item, in written order.
 #include "codegen/generator.h"
 
+namespace fsm2cpp {
+
 namespace {
 
 void writeStateBodies(const State& state, const std::string& fsm, OutputFile& out) {
@@ -54,3 +56,5 @@ void writeImplementation(const StateModel& model, OutputFile& out,
     forEachStateDepthFirst(model.topStates,
                            [&](const State& state) { writeStateBodies(state, fsm, out); });
 }
+
+} // namespace fsm2cpp

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace fsm2cpp {
+
 OutputFile::OutputFile(const std::string& name) : buffer_(new char[bufferSize]) {
     // The same as fopen's mode "w": create, or empty an existing file.
     descriptor_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -46,3 +48,5 @@ void OutputFile::close() {
     if (::close(descriptor) != 0)
         fail();
 }
+
+} // namespace fsm2cpp

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace fsm2cpp {
+
 class OutputFile {
   public:
     explicit OutputFile(const std::string& name);
@@ -42,3 +44,5 @@ class OutputFile {
     std::size_t used_ = 0;
     int errorNumber_ = 0;
 };
+
+} // namespace fsm2cpp

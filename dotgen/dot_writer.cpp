@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace fsm2cpp {
+
 namespace {
 
 // DOT reads letters, digits and "_", not led by a digit, as a bare ID, except for its keywords,
@@ -412,3 +414,5 @@ std::string Drawing::text() const {
 std::string dotGraph(const StateModel& model) {
     return Drawing(model).text();
 }
+
+} // namespace fsm2cpp

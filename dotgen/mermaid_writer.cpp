@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace fsm2cpp {
+
 namespace {
 
 // Words that Mermaid's state diagrams read as their own statements, in any case: as a state's
@@ -208,3 +210,5 @@ std::string Diagram::text() const {
 std::string mermaidDiagram(const StateModel& model) {
     return Diagram(model).text();
 }
+
+} // namespace fsm2cpp

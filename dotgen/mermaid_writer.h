@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace fsm2cpp {
+
 // The diagram text. Super states are composite states, nested as declared, when every
 // transition stays at one level of nesting; Mermaid cannot draw a transition that crosses a
 // composite state's border, so a machine with one is drawn flat instead: every super state a
@@ -14,3 +16,5 @@
 // transitions appear in the order the description declares them. Every state name of the model
 // must be declared (undeclaredStates is empty).
 std::string mermaidDiagram(const StateModel& model);
+
+} // namespace fsm2cpp

@@ -2,6 +2,8 @@
 // nesting use the stack.
 #include "dotgen/placement.h"
 
+namespace fsm2cpp {
+
 bool isAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -67,3 +69,5 @@ Placement::Placement(const StateModel& model) : model_(model) {
 std::size_t Placement::placeOf(std::string_view stateName) const {
     return index_.at(model_.findState(stateName));
 }
+
+} // namespace fsm2cpp

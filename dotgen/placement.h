@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace fsm2cpp {
+
 // A list of the model, which grows at its head, in the order the description wrote it.
 template <typename Record> std::vector<const Record*> inWrittenOrder(const Record* first) {
     std::vector<const Record*> records;
@@ -61,3 +63,5 @@ class Placement {
     std::vector<PlacedState> placed_;
     std::unordered_map<const State*, std::size_t> index_;
 };
+
+} // namespace fsm2cpp

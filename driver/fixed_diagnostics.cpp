@@ -2,6 +2,8 @@
 
 #include "driver/process.h"
 
+namespace fsm2cpp {
+
 namespace {
 
 [[noreturn]] void fatalSystemError(const char* message) {
@@ -42,3 +44,5 @@ void FixedTextDiagnostics::report(const Diagnostic& diagnostic) {
     }
     exitProgram(1);
 }
+
+} // namespace fsm2cpp

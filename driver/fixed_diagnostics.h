@@ -2,9 +2,11 @@
 // process where fsm2cpp ends. fsm2dot shows the same texts on another stream.
 #pragma once
 
-#include "language/diagnostic.h"
+#include "source/diagnostic.h"
 
 #include <cstdio>
+
+namespace fsm2cpp {
 
 class FixedTextDiagnostics : public DiagnosticSink {
   public:
@@ -19,3 +21,5 @@ class FixedTextDiagnostics : public DiagnosticSink {
   private:
     std::FILE* messages_;
 };
+
+} // namespace fsm2cpp

@@ -4,13 +4,12 @@
 // Standard output carries the picture alone: what fsm2cpp writes there, echoed characters and
 // diagnostics, goes to standard error. The picture is written only once the whole input has been
 // read and accepted, and no file is created.
+#include "analysis/analysis.h"
 #include "dotgen/dot_writer.h"
 #include "dotgen/mermaid_writer.h"
 #include "driver/fixed_diagnostics.h"
 #include "driver/process.h"
 #include "driver/version.h"
-#include "language/parser.h"
-#include "model/checks.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +18,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace fsm2cpp {
 
 namespace {
 
@@ -118,6 +119,10 @@ void writePicture(const std::string& picture) {
 
 } // namespace
 
+} // namespace fsm2cpp
+
+using namespace fsm2cpp;
+
 int main(int argc, char** argv) {
     ensureStandardStreams();
     installOutOfMemoryHandler();
@@ -127,21 +132,20 @@ int main(int argc, char** argv) {
     std::setvbuf(stderr, messageBuffer, _IOLBF, sizeof messageBuffer);
 
     CommandLine line = readCommandLine(argc, argv);
-    FixedTextDiagnostics diagnostics(stderr);
-    TextModeInput input(readDescriptor(openDescription(line.file)));
-    Scanner scanner(input, diagnostics);
-    StateModel model;
-    ModelBuilder builder(model, diagnostics);
-    Parser parser(scanner, builder, diagnostics);
+    Analysis analysis = analyzeInput(readDescriptor(openDescription(line.file)));
 
-    // At the closing "}" fsm2cpp checks the state names before it writes; so does fsm2dot. The
-    // picture waits until the parser has also seen the end of the input.
-    if (!parser.parseDescription())
-        exitProgram(1);
-    reportUndeclaredStates(model, diagnostics);
-    if (!parser.parseEndOfInput())
+    // What fsm2cpp would print, in its order and with its texts, on standard error; the first
+    // error ends the run as it ends fsm2cpp's. The picture needs the whole input accepted.
+    FixedTextDiagnostics diagnostics(stderr);
+    for (const StoredDiagnostic& stored : analysis.diagnostics) {
+        diagnostics.report(stored.view());
+        if (stored.diagnostic.kind == DiagnosticKind::SyntaxError)
+            exitProgram(1);
+    }
+    if (!analysis.inputComplete)
         exitProgram(1);
     std::fflush(stderr);
-    writePicture(line.format == Format::mermaid ? mermaidDiagram(model) : dotGraph(model));
+    writePicture(line.format == Format::mermaid ? mermaidDiagram(*analysis.model)
+                                                : dotGraph(*analysis.model));
     exitProgram(0);
 }

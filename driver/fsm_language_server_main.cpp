@@ -12,6 +12,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace fsm2cpp {
+
 namespace {
 
 constexpr const char* usage =
@@ -41,6 +43,10 @@ bool writeMessage(const std::string& body) {
 }
 
 } // namespace
+
+} // namespace fsm2cpp
+
+using namespace fsm2cpp;
 
 int main(int argc, char** argv) {
     ensureStandardStreams();

@@ -4,9 +4,9 @@
 // standard output in GCC's form; the exit status is 2 after a usage error or a file that could
 // not be read, otherwise 1 when an error was found, otherwise 0.
 #include "check/checker.h"
-#include "check/source_lines.h"
 #include "driver/process.h"
 #include "driver/version.h"
+#include "source/source_lines.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +17,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+namespace fsm2cpp {
 
 namespace {
 
@@ -273,6 +275,10 @@ bool writeOut(const std::string& text) {
 }
 
 } // namespace
+
+} // namespace fsm2cpp
+
+using namespace fsm2cpp;
 
 int main(int argc, char** argv) {
     ensureStandardStreams();

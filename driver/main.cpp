@@ -1,13 +1,15 @@
 // fsm2cpp: reads one FSM description on standard input and writes its header and
 // implementation file into the current directory. Arguments are ignored.
+#include "analysis/front_end.h"
 #include "codegen/generator.h"
 #include "driver/fixed_diagnostics.h"
 #include "driver/process.h"
-#include "language/front_end.h"
 #include "model/checks.h"
 
 #include <cstdio>
 #include <cstring>
+
+using namespace fsm2cpp;
 
 int main() {
     ensureStandardStreams();

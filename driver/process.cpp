@@ -8,6 +8,8 @@
 #include <new>
 #include <unistd.h>
 
+namespace fsm2cpp {
+
 void ensureStandardStreams() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
@@ -41,3 +43,5 @@ void exitProgram(int status) {
     // std::exit flushes and closes every open stdio stream, standard ones included.
     std::exit(status);
 }
+
+} // namespace fsm2cpp

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <unistd.h>
 
+namespace fsm2cpp {
+
 namespace {
 constexpr char carriageReturn = '\r';
 constexpr char endOfFileMark = 26;
@@ -86,3 +88,5 @@ long TextModeInput::read(char* into, std::size_t capacity) {
     }
     return static_cast<long>(produced);
 }
+
+} // namespace fsm2cpp

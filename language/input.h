@@ -6,6 +6,8 @@
 #include <functional>
 #include <string_view>
 
+namespace fsm2cpp {
+
 // Reads raw bytes into a buffer; returns their count, 0 at the end, or -1 with errno set.
 using RawRead = std::function<long(char* into, std::size_t capacity)>;
 
@@ -39,3 +41,5 @@ class TextModeInput {
     bool ended_ = false;
     int errorNumber_ = 0; // set once a raw read has failed
 };
+
+} // namespace fsm2cpp

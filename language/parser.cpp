@@ -1,5 +1,7 @@
 #include "language/parser.h"
 
+namespace fsm2cpp {
+
 // A fatal scanner condition ends the token stream; the scanner has reported it, so the parse
 // stops without a syntax error of its own.
 bool Parser::syntaxError(std::uint32_t expected) {
@@ -215,3 +217,5 @@ bool Parser::actionPart() {
     advance();
     return true;
 }
+
+} // namespace fsm2cpp

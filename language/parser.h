@@ -2,11 +2,13 @@
 // and hands the model builder every item at the moment the item is complete.
 #pragma once
 
-#include "language/diagnostic.h"
+#include "language/parse_actions.h"
 #include "language/scanner.h"
-#include "model/declarations.h"
+#include "source/diagnostic.h"
 
 #include <string>
+
+namespace fsm2cpp {
 
 // What a token stands for in the description, as the parser reads it.
 enum class TokenRole {
@@ -20,6 +22,7 @@ enum class TokenRole {
     EVENT,         // a transition's event
     NEXT_STATE,    // a transition's next state
     ACTION,        // a transition's action
+    UNPARSED,      // a token the parser did not take: the parse had stopped before it
 };
 
 // Told of every token the parser takes, in input order, with its role. A tool that shows the
@@ -35,7 +38,7 @@ class TokenObserver {
 
 class Parser {
   public:
-    Parser(Scanner& scanner, ModelBuilder& builder, DiagnosticSink& diagnostics,
+    Parser(Scanner& scanner, ParseActions& builder, DiagnosticSink& diagnostics,
            TokenObserver* observer = nullptr)
         : scanner_(scanner), builder_(builder), diagnostics_(diagnostics), observer_(observer) {}
 
@@ -47,6 +50,10 @@ class Parser {
     // Reads the token after the closing "}": true at the end of the input, false after a
     // syntax error (reported) or a fatal scanner condition.
     bool parseEndOfInput();
+
+    // The token read but not taken: after a syntax error, the one the error is about. The
+    // scanner's value and place still describe it.
+    int currentToken() const { return token_; }
 
   private:
     // Takes the current token, in the given role, and reads the next one.
@@ -80,7 +87,7 @@ class Parser {
     bool actionPart();
 
     Scanner& scanner_;
-    ModelBuilder& builder_;
+    ParseActions& builder_;
     DiagnosticSink& diagnostics_;
     TokenObserver* observer_;
     int token_ = END_OF_INPUT;
@@ -93,3 +100,5 @@ class Parser {
     OpenConstruct openConstruct_ = OpenConstruct::NONE;
     SourcePlace openedAt_;
 };
+
+} // namespace fsm2cpp

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace fsm2cpp {
+
 namespace {
 
 enum CharClass : unsigned char { OTHER, LETTER, WORD_TAIL, BLANK, LINE_FEED, SLASH, PUNCTUATION };
@@ -118,6 +120,7 @@ void Scanner::echo(int byte) {
     diagnostic.reportedLine = line_;
     diagnostic.text = std::string_view(&text, 1);
     diagnostics_.report(diagnostic);
+    skipped(TriviaKind::STRAY_CHARACTER, 1);
 }
 
 void Scanner::consumeLineEnd(std::size_t length) {
@@ -130,6 +133,8 @@ void Scanner::consumeLineEnd(std::size_t length) {
 // is returned, so that a read that fails there fails before the token takes effect.
 int Scanner::token(int code, std::size_t length) {
     tokenPlace_ = {line_, columnAt(0), columnAt(length - 1)};
+    tokenOffset_ = absolute(0);
+    tokenLength_ = length;
     at(length);
     consume(length);
     return code;
@@ -138,6 +143,8 @@ int Scanner::token(int code, std::size_t length) {
 int Scanner::endOfInputToken() {
     finished_ = true;
     tokenPlace_ = {line_, columnAt(0), columnAt(0) - 1};
+    tokenOffset_ = absolute(0);
+    tokenLength_ = 0;
     return END_OF_INPUT;
 }
 
@@ -202,6 +209,8 @@ int Scanner::scanWord() {
                 nul != nullptr ? static_cast<const char*>(nul) - text : lineFeed + 1;
             tokenValue_.assign(text, valueLength);
             tokenPlace_ = {line_, columnAt(0), columnAt(lineFeed - 1)};
+            tokenOffset_ = absolute(0);
+            tokenLength_ = lineFeed + 1;
             consumeLineEnd(lineFeed + 1);
             return VERSION_LINE;
         }
@@ -231,6 +240,7 @@ bool Scanner::skipBlockComment() {
     const char* text = buffer_ + start_;
     for (std::size_t end = lineFeed; end >= openerLength + 2; --end) {
         if (text[end - 2] == '*' && text[end - 1] == '/') {
+            skipped(TriviaKind::BLOCK_COMMENT, end);
             consume(end);
             return true;
         }
@@ -238,6 +248,16 @@ bool Scanner::skipBlockComment() {
     noCloseFrom_ = searchStart;
     noCloseUntil_ = absolute(lineFeed);
     return false;
+}
+
+// The whole run of blanks that the buffer holds, in one step.
+void Scanner::skipBlanks() {
+    std::size_t length = 1;
+    while (start_ + length < end_ &&
+           tables.charClass[static_cast<unsigned char>(buffer_[start_ + length])] == BLANK)
+        ++length;
+    skipped(TriviaKind::BLANKS, length);
+    consume(length);
 }
 
 // A line comment through its line feed, or a block comment; false when the "/" opens neither.
@@ -251,7 +271,10 @@ bool Scanner::skipComment() {
     if (at(lineFeed) != '\n')
         return false;
     at(lineFeed + 1);
-    consumeLineEnd(lineFeed + 1);
+    skipped(TriviaKind::LINE_COMMENT, lineFeed);
+    consume(lineFeed);
+    skipped(TriviaKind::LINE_END, 1);
+    consumeLineEnd(1);
     return true;
 }
 
@@ -273,14 +296,11 @@ int Scanner::nextToken() {
             return endOfInputToken();
         switch (tables.charClass[c]) {
         case LINE_FEED:
+            skipped(TriviaKind::LINE_END, 1);
             consumeLineEnd(1);
             break;
         case BLANK:
-            // The whole run of blanks that the buffer holds, in one step.
-            do
-                consume(1);
-            while (start_ < end_ &&
-                   tables.charClass[static_cast<unsigned char>(buffer_[start_])] == BLANK);
+            skipBlanks();
             break;
         case LETTER:
             return scanWord();
@@ -300,3 +320,5 @@ int Scanner::nextToken() {
         }
     }
 }
+
+} // namespace fsm2cpp

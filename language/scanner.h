@@ -2,12 +2,28 @@
 // counting lines and reporting every character that no rule accepts.
 #pragma once
 
-#include "language/diagnostic.h"
 #include "language/input.h"
 #include "language/token.h"
+#include "source/diagnostic.h"
 
 #include <cstdint>
 #include <string>
+
+namespace fsm2cpp {
+
+// What lies between tokens. A version line's token takes its line feed; every other line feed
+// is a LINE_END of its own, also the one that ends a line comment.
+enum class TriviaKind { BLANKS, LINE_END, LINE_COMMENT, BLOCK_COMMENT, STRAY_CHARACTER };
+
+// Told of every piece of text the scanner skips, in input order, with its offset in the input
+// after the text-mode layer. A run of blanks may come in several adjacent pieces.
+class TriviaObserver {
+  public:
+    virtual void triviaSkipped(TriviaKind kind, std::uint64_t offset, std::size_t length) = 0;
+
+  protected:
+    ~TriviaObserver() = default;
+};
 
 class Scanner {
   public:
@@ -32,6 +48,13 @@ class Scanner {
     int line() const { return line_; }
     // A fatal condition has been reported; the input was not read to its end.
     bool failed() const { return failed_; }
+    // Where the token last returned begins in the input after the text-mode layer, and how many
+    // bytes it took (a version line's include its line feed).
+    std::uint64_t tokenOffset() const { return tokenOffset_; }
+    std::size_t tokenLength() const { return tokenLength_; }
+
+    // Tells the observer of everything skipped from now on; none by default.
+    void observeTrivia(TriviaObserver* observer) { trivia_ = observer; }
 
   private:
     static constexpr int endOfInput = -1;
@@ -47,12 +70,17 @@ class Scanner {
     std::size_t wordLength();
     std::size_t lineEnd(std::size_t from); // offset of the line feed, or of the end of input
     bool startsVersionKeyword(std::size_t length) const;
+    void skipBlanks();
     bool skipComment();
     bool skipBlockComment();
     int scanWord();
     int token(int code, std::size_t length); // marks the match as the token and consumes it
     int endOfInputToken();
     void echo(int byte);
+    void skipped(TriviaKind kind, std::size_t length) {
+        if (trivia_ != nullptr)
+            trivia_->triviaSkipped(kind, absolute(0), length);
+    }
 
     TextModeInput& input_;
     DiagnosticSink& diagnostics_;
@@ -67,9 +95,14 @@ class Scanner {
     std::uint64_t lineStart_ = 0; // input offset of the current line's first byte
     std::string tokenValue_;
     SourcePlace tokenPlace_;
+    std::uint64_t tokenOffset_ = 0;
+    std::size_t tokenLength_ = 0;
+    TriviaObserver* trivia_ = nullptr;
 
     // Results of earlier searches, so that a line of many comment openers or version words is
     // not searched once per opener. Offsets are absolute; the held text never changes.
     std::uint64_t lineEndFrom_ = 1, lineEndAt_ = 0;    // no line feed in [from, at)
     std::uint64_t noCloseFrom_ = 1, noCloseUntil_ = 0; // no "*/" in [from, until)
 };
+
+} // namespace fsm2cpp

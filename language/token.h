@@ -1,6 +1,8 @@
 // The codes the scanner returns. Punctuation is returned as the character's own code.
 #pragma once
 
+namespace fsm2cpp {
+
 enum TokenCode : int {
     END_OF_INPUT = 0,
     WORD = 257,
@@ -26,3 +28,5 @@ inline constexpr KeywordSpelling keywordSpellings[] = {
 
 // A word that begins with one of these takes the rest of its line as a version line.
 inline constexpr const char* versionKeywords[] = {"Version", "version", "VERSION"};
+
+} // namespace fsm2cpp

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace fsm2cpp {
+
 // Blocks double from 4 KiB up to 1 MiB, so that a small machine takes little and a large one
 // few blocks. A request larger than the next block gets a block of its own size.
 void* Arena::allocateInNewBlock(std::size_t size) {
@@ -15,3 +17,5 @@ void* Arena::allocateInNewBlock(std::size_t size) {
     left_ = units * sizeof(std::max_align_t) - size;
     return block;
 }
+
+} // namespace fsm2cpp

@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace fsm2cpp {
+
 class Arena {
   public:
     Arena() = default;
@@ -40,3 +42,5 @@ class Arena {
     std::size_t left_ = 0;
     std::size_t nextBlockSize_ = 4096;
 };
+
+} // namespace fsm2cpp

@@ -1,5 +1,7 @@
 #include "model/checks.h"
 
+namespace fsm2cpp {
+
 void reportUndeclaredStates(const StateModel& model, DiagnosticSink& diagnostics) {
     for (const NameEntry* entry : undeclaredStates(model)) {
         Diagnostic diagnostic;
@@ -10,3 +12,5 @@ void reportUndeclaredStates(const StateModel& model, DiagnosticSink& diagnostics
         diagnostics.report(diagnostic);
     }
 }
+
+} // namespace fsm2cpp

@@ -1,5 +1,7 @@
 #include "model/declarations.h"
 
+namespace fsm2cpp {
+
 namespace {
 
 Mention mentionAt(const SourcePlace& place) {
@@ -188,3 +190,5 @@ void ModelBuilder::addAction(const NameToken& action, int line) {
         lastAction_->next = record;
     lastAction_ = record;
 }
+
+} // namespace fsm2cpp

@@ -3,43 +3,40 @@
 // transition in error is left out of the model; the caller decides whether to go on.
 #pragma once
 
-#include "language/diagnostic.h"
+#include "language/parse_actions.h"
 #include "model/model.h"
 #include "model/pending_names.h"
+#include "source/diagnostic.h"
 
 #include <string_view>
 
-// A name as the parser hands it over: its text, valid during the call, and its place.
-struct NameToken {
-    std::string_view text;
-    SourcePlace place;
-};
+namespace fsm2cpp {
 
-// Every operation takes line, the scanner's line at the moment of the call: the line that a
-// diagnostic names and that a name's first registration keeps.
-class ModelBuilder {
+// The parser's actions, carried out on a model: a violation of a naming rule is reported, and the
+// declaration or the transition in error is left out of the model.
+class ModelBuilder final : public ParseActions {
   public:
     ModelBuilder(StateModel& model, DiagnosticSink& diagnostics)
         : model_(model), diagnostics_(diagnostics) {}
 
-    void setFsmName(const NameToken& name, const SourcePlace& keyword);
-    void setContextName(const NameToken& name, const SourcePlace& keyword);
-    void setInitialState(const NameToken& name, const SourcePlace& keyword, int line);
-    void addHeader(const NameToken& name, const SourcePlace& keyword, int line);
+    void setFsmName(const NameToken& name, const SourcePlace& keyword) override;
+    void setContextName(const NameToken& name, const SourcePlace& keyword) override;
+    void setInitialState(const NameToken& name, const SourcePlace& keyword, int line) override;
+    void addHeader(const NameToken& name, const SourcePlace& keyword, int line) override;
     // The version line as scanned: the text through its line feed.
-    void setVersionText(std::string_view versionLine, const SourcePlace& place);
+    void setVersionText(std::string_view versionLine, const SourcePlace& place) override;
 
     // Each returns false when it has reported a naming error.
-    bool declareState(const NameToken& name, int line);
-    bool declareSubState(const NameToken& name, const NameToken& superName, int line);
-    bool declareSuperState(const NameToken& name, int line);
-    bool declareSubSuperState(const NameToken& name, const NameToken& superName, int line);
-    bool addTransition(const NameToken& event, const NameToken& nextState, int line);
-    void addAction(const NameToken& action, int line);
+    bool declareState(const NameToken& name, int line) override;
+    bool declareSubState(const NameToken& name, const NameToken& superName, int line) override;
+    bool declareSuperState(const NameToken& name, int line) override;
+    bool declareSubSuperState(const NameToken& name, const NameToken& superName, int line) override;
+    bool addTransition(const NameToken& event, const NameToken& nextState, int line) override;
+    void addAction(const NameToken& action, int line) override;
 
     // Completes what waits: call once the description has been read, or its parse has stopped,
     // before the model is read.
-    void finish() { pending_.registerAll(); }
+    void finish() override { pending_.registerAll(); }
 
   private:
     bool declareTopState(const NameToken& name, StateKind kind, int line);
@@ -66,3 +63,5 @@ class ModelBuilder {
     NameIndex superStates_;
     PendingNames pending_;
 };
+
+} // namespace fsm2cpp

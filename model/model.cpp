@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace fsm2cpp {
+
 // Widening first keeps the shift defined where size_t has 32 bits.
 std::uint32_t nameHash(std::string_view name) {
     std::uint64_t hash = std::hash<std::string_view>()(name);
@@ -77,3 +79,5 @@ std::string_view startingStateName(const StateModel& model) {
             oldestConcrete = entry->name();
     return oldestConcrete;
 }
+
+} // namespace fsm2cpp

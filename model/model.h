@@ -3,13 +3,15 @@
 // goes with the model; the generators only read it.
 #pragma once
 
-#include "language/diagnostic.h"
 #include "model/arena.h"
+#include "source/diagnostic.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace fsm2cpp {
 
 struct State;
 
@@ -207,3 +209,5 @@ std::string_view startingStateName(const StateModel& model);
 inline SourcePlace placeOf(const Mention& mention, const NameEntry& name) {
     return {mention.line, mention.column, mention.column + int(name.length) - 1};
 }
+
+} // namespace fsm2cpp

@@ -1,5 +1,7 @@
 #include "model/pending_names.h"
 
+namespace fsm2cpp {
+
 void PendingNames::add(NameRegistry& registry, const NameEntry** entry, std::string_view name,
                        std::uint32_t hash, int line, const SourcePlace& place) {
     if (count_ == depth)
@@ -28,3 +30,5 @@ void PendingNames::registerOldest() {
     first_ = (first_ + 1) % depth;
     --count_;
 }
+
+} // namespace fsm2cpp

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace fsm2cpp {
+
 class PendingNames {
   public:
     // Registers the name (whose nameHash is hash) in the registry once earlier additions are
@@ -42,3 +44,5 @@ class PendingNames {
     std::size_t first_ = 0;
     std::size_t count_ = 0;
 };
+
+} // namespace fsm2cpp

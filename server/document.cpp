@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace fsm2cpp {
+
 Document::Document(std::string text, PositionEncoding encoding)
     : text_(std::move(text)), encoding_(encoding) {
     textChanged();
@@ -29,3 +31,5 @@ void Document::textChanged() {
     index_.reset();
     lines_ = std::make_unique<LineTable>(text_, encoding_);
 }
+
+} // namespace fsm2cpp

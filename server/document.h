@@ -3,11 +3,13 @@
 #pragma once
 
 #include "server/index.h"
-#include "server/positions.h"
+#include "source/line_table.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+
+namespace fsm2cpp {
 
 class Document {
   public:
@@ -31,3 +33,5 @@ class Document {
     std::unique_ptr<LineTable> lines_;
     std::unique_ptr<DocumentIndex> index_;
 };
+
+} // namespace fsm2cpp

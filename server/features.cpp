@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <set>
 
+namespace fsm2cpp {
+
 namespace {
 
 // The protocol's numbers for the kinds of symbol, completion item and diagnostic used here.
@@ -420,3 +422,5 @@ Json documentLinks(Document& document, const std::string& uri) {
     }
     return links;
 }
+
+} // namespace fsm2cpp

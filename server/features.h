@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace fsm2cpp {
+
 using Json = nlohmann::json;
 
 Json toJson(const ProtocolPosition& position);
@@ -46,3 +48,5 @@ Json completion(Document& document, const ProtocolPosition& position);
 
 // Each Header name whose file exists beside the document, as a link to that file.
 Json documentLinks(Document& document, const std::string& uri);
+
+} // namespace fsm2cpp

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace fsm2cpp {
+
 NameKind nameKindOf(TokenRole role) {
     switch (role) {
     case TokenRole::INITIAL_STATE:
@@ -147,3 +149,5 @@ std::size_t DocumentIndex::blockEndOf(const State& state) const {
     auto found = blocks_.find(&state);
     return found == blocks_.end() ? endOf(state) : found->second.second;
 }
+
+} // namespace fsm2cpp

@@ -5,7 +5,7 @@
 
 #include "language/parser.h"
 #include "model/model.h"
-#include "server/positions.h"
+#include "source/line_table.h"
 
 #include <cstddef>
 #include <memory>
@@ -13,6 +13,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+namespace fsm2cpp {
 
 // The kinds of name that a mention may be of; names of different kinds never meet.
 enum class NameKind { NONE, STATE, EVENT, ACTION, HEADER_FILE };
@@ -72,3 +74,5 @@ class DocumentIndex {
     int stopLine_ = 0;
     std::size_t stopOffset_ = 0;
 };
+
+} // namespace fsm2cpp

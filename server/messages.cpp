@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace fsm2cpp {
+
 namespace {
 
 constexpr std::size_t readSize = 65536;
@@ -138,3 +140,5 @@ IncomingMessage MessageReader::next() {
 std::string framedMessage(const std::string& body) {
     return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
+
+} // namespace fsm2cpp

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+namespace fsm2cpp {
+
 struct IncomingMessage {
     enum Status {
         BODY,             // body holds a whole message body
@@ -41,3 +43,5 @@ class MessageReader {
 
 // Frames a body as one message.
 std::string framedMessage(const std::string& body);
+
+} // namespace fsm2cpp

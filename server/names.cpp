@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iterator>
 
+namespace fsm2cpp {
+
 namespace {
 
 bool isLetter(char c) {
@@ -44,3 +46,5 @@ std::string whyNotAName(std::string_view text) {
         return "'" + std::string(text) + "' is a C++ keyword";
     return {};
 }
+
+} // namespace fsm2cpp

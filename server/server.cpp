@@ -5,6 +5,8 @@
 #include <climits>
 #include <thread>
 
+namespace fsm2cpp {
+
 namespace {
 
 // The error codes of JSON-RPC and of the protocol.
@@ -336,3 +338,5 @@ int runLanguageServer(RawRead read, const LanguageServer::Send& send, const std:
     }
     return server.exitStatus();
 }
+
+} // namespace fsm2cpp

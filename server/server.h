@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+namespace fsm2cpp {
+
 class LanguageServer {
   public:
     // Sends one message body; false when it could not be written.
@@ -58,3 +60,5 @@ class LanguageServer {
 // Reads messages from the raw reads and answers them through send until the exit notification
 // or the end of the input; returns the exit status.
 int runLanguageServer(RawRead read, const LanguageServer::Send& send, const std::string& version);
+
+} // namespace fsm2cpp

@@ -1,5 +1,7 @@
 #include "server/uri.h"
 
+namespace fsm2cpp {
+
 namespace {
 
 int hexValue(char c) {
@@ -63,3 +65,5 @@ std::string fileUriOfPath(std::string_view path) {
     }
     return uri;
 }
+
+} // namespace fsm2cpp

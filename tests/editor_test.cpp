@@ -24,6 +24,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace fsm2cpp;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -1,7 +1,7 @@
 // The state model through its operations: list and registry orders, reopening, the choices the
 // generator reads off the model, and the naming rules as reported values. The texts fsm2cpp
 // writes for them are tested through the binary (diagnostics_test.cpp).
-#include "language/front_end.h"
+#include "analysis/front_end.h"
 #include "model/checks.h"
 #include "model/declarations.h"
 #include "model/model.h"
@@ -10,6 +10,8 @@
 
 #include <string>
 #include <vector>
+
+using namespace fsm2cpp;
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The front end holds all its state in its objects: several descriptions parse one after
 // another and at the same time in several threads, each with its own model and diagnostics, and
 // give the same results either way. CI runs this under ThreadSanitizer as well.
+#include "analysis/front_end.h"
 #include "codegen/generator.h"
 #include "dotgen/dot_writer.h"
-#include "language/front_end.h"
 #include "model/checks.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+using namespace fsm2cpp;
 
 namespace {
 

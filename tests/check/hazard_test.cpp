@@ -21,6 +21,8 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace fsm2cpp;
+
 namespace {
 
 // A machine with a super state, two sub states and a top state; every {KEY} can be replaced.

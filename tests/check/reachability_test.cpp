@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace fsm2cpp;
+
 namespace {
 
 const std::string header = "FSMName M\nContext Ctx\nHeader ctx.h\n";

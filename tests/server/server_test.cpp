@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+using namespace fsm2cpp;
+
 namespace {
 
 const std::string uri = "file:///tmp/fsm-server-test/door.fsm";

@@ -1,6 +1,8 @@
-#include "check/source_lines.h"
+#include "source/source_lines.h"
 
 #include <cstring>
+
+namespace fsm2cpp {
 
 SourceLines::SourceLines(std::string_view text) : text_(text) {
     starts_.push_back(0);
@@ -29,3 +31,5 @@ int SourceLines::firstNonBlankColumn(int number) const {
     std::size_t at = text.find_first_not_of(" \t");
     return at == std::string_view::npos ? 1 : static_cast<int>(at) + 1;
 }
+
+} // namespace fsm2cpp

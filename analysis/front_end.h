@@ -2,14 +2,16 @@
 // layer to the scanner, the parser and the model builder, every problem to the one sink.
 #pragma once
 
-#include "language/diagnostic.h"
 #include "language/input.h"
 #include "language/parser.h"
 #include "language/scanner.h"
 #include "model/declarations.h"
 #include "model/model.h"
+#include "source/diagnostic.h"
 
 #include <utility>
+
+namespace fsm2cpp {
 
 struct FrontEnd {
     FrontEnd(RawRead read, DiagnosticSink& diagnostics, TokenObserver* observer = nullptr)
@@ -24,3 +26,5 @@ struct FrontEnd {
     ModelBuilder builder;
     Parser parser;
 };
+
+} // namespace fsm2cpp

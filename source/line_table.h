@@ -5,11 +5,13 @@
 // characters counted in UTF-8 or UTF-16 code units).
 #pragma once
 
-#include "language/diagnostic.h"
+#include "source/diagnostic.h"
 
 #include <cstddef>
 #include <string_view>
 #include <vector>
+
+namespace fsm2cpp {
 
 enum class PositionEncoding { UTF8, UTF16 };
 
@@ -59,3 +61,5 @@ class LineTable {
     static constexpr std::size_t checkpointSpacing = 64;
     std::vector<std::size_t> utf16Checkpoints_;
 };
+
+} // namespace fsm2cpp

@@ -1,8 +1,10 @@
-#include "server/positions.h"
+#include "source/line_table.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+
+namespace fsm2cpp {
 
 namespace {
 
@@ -142,3 +144,5 @@ bool LineTable::contains(const ProtocolPosition& position) const {
         return false;
     return positionOf(protocolLineEnd(std::size_t(position.line))).character >= position.character;
 }
+
+} // namespace fsm2cpp

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace fsm2cpp {
+
 struct SourcePlace {
     int line = 0;
     int firstColumn = 0;
@@ -83,3 +85,5 @@ class DiagnosticSink {
   protected:
     ~DiagnosticSink() = default;
 };
+
+} // namespace fsm2cpp

@@ -1,0 +1,223 @@
+#include "analysis/analysis.h"
+
+#include "model/checks.h"
+#include "model/declarations.h"
+
+#include <cerrno>
+
+namespace fsm2cpp {
+
+namespace {
+
+// Collects what the front end reports while it reads: the diagnostics, the tokens the parser
+// takes and the trivia the scanner skips. After the parse has stopped, the tokens that are left
+// are collected without their diagnostics, which fsm2cpp never sees.
+class Collector final : public DiagnosticSink, public TokenObserver, public TriviaObserver {
+  public:
+    Collector(Analysis& analysis, const Scanner& scanner)
+        : analysis_(analysis), scanner_(scanner) {}
+
+    void report(const Diagnostic& diagnostic) override {
+        if (parseStopped_)
+            return;
+        StoredDiagnostic stored;
+        stored.diagnostic = diagnostic;
+        stored.diagnostic.text = {};
+        stored.text = diagnostic.text;
+        analysis_.diagnostics.push_back(std::move(stored));
+    }
+
+    void tokenTaken(int code, TokenRole role, std::string_view, const SourcePlace&) override {
+        addToken(code, role);
+    }
+
+    void triviaSkipped(TriviaKind kind, std::uint64_t offset, std::size_t length) override {
+        Trivia::Kind as = static_cast<Trivia::Kind>(kind);
+        std::vector<Trivia>& trivia = analysis_.trivia;
+        // The scanner may hand one run of blanks over in several pieces.
+        if (as == Trivia::BLANKS && pendingTrivia_ > 0 && trivia.back().kind == Trivia::BLANKS &&
+            trivia.back().offset + trivia.back().length == offset) {
+            trivia.back().length += static_cast<std::uint32_t>(length);
+            return;
+        }
+        trivia.push_back(
+            {static_cast<std::size_t>(offset), static_cast<std::uint32_t>(length), as});
+        ++pendingTrivia_;
+    }
+
+    // The token the parser stopped at, then every one after it.
+    void collectRest(Scanner& scanner, int stoppedAt) {
+        parseStopped_ = true;
+        for (int code = stoppedAt; code != END_OF_INPUT; code = scanner.nextToken())
+            addToken(code, TokenRole::UNPARSED);
+    }
+
+    void finish() {
+        analysis_.trailingTrivia = pendingTrivia_;
+        std::size_t scanned = 0;
+        if (!analysis_.trivia.empty())
+            scanned = analysis_.trivia.back().offset + analysis_.trivia.back().length;
+        if (!analysis_.tokens.empty()) {
+            const Token& last = analysis_.tokens.back();
+            scanned = std::max(scanned, last.offset + last.length);
+        }
+        if (scanned < analysis_.text.size()) {
+            analysis_.trivia.push_back({scanned,
+                                        static_cast<std::uint32_t>(analysis_.text.size() - scanned),
+                                        Trivia::UNSCANNED});
+            ++analysis_.trailingTrivia;
+        }
+    }
+
+  private:
+    void addToken(int code, TokenRole role) {
+        Token token;
+        token.offset = static_cast<std::size_t>(scanner_.tokenOffset());
+        token.length = static_cast<std::uint32_t>(scanner_.tokenLength());
+        token.code = code;
+        token.role = role;
+        token.place = scanner_.tokenPlace();
+        token.leadingTrivia = pendingTrivia_;
+        token.firstTrivia = static_cast<std::uint32_t>(analysis_.trivia.size()) - pendingTrivia_;
+        pendingTrivia_ = 0;
+        analysis_.tokens.push_back(token);
+    }
+
+    Analysis& analysis_;
+    const Scanner& scanner_;
+    std::uint32_t pendingTrivia_ = 0; // trivia not yet before a token
+    bool parseStopped_ = false;
+};
+
+// The whole raw input; stops at the first failed read, whose cause it keeps.
+std::string readAll(RawRead& read, int& errorNumber) {
+    std::string raw;
+    char block[TextModeInput::blockSize];
+    for (;;) {
+        long count = read(block, sizeof block);
+        if (count == 0)
+            return raw;
+        if (count < 0) {
+            errorNumber = errno != 0 ? errno : EIO;
+            return raw;
+        }
+        raw.append(block, static_cast<std::size_t>(count));
+    }
+}
+
+// The raw text, then the failure a read met after it, if any.
+RawRead readThenFail(std::string_view raw, int errorNumber) {
+    RawRead text = readText(raw);
+    return [text, errorNumber](char* into, std::size_t capacity) mutable -> long {
+        long count = text(into, capacity);
+        if (count == 0 && errorNumber != 0) {
+            errno = errorNumber;
+            return -1;
+        }
+        return count;
+    };
+}
+
+// The input after the text-mode layer, as the scanner reads it.
+std::string translated(std::string_view raw) {
+    TextModeInput input(readText(raw));
+    std::string text;
+    text.reserve(raw.size());
+    char block[TextModeInput::blockSize];
+    long count;
+    while ((count = input.read(block, sizeof block)) > 0)
+        text.append(block, static_cast<std::size_t>(count));
+    return text;
+}
+
+bool firstLineEndIsCrLf(std::string_view raw) {
+    std::size_t lineFeed = raw.find('\n');
+    return lineFeed != std::string_view::npos && lineFeed > 0 && raw[lineFeed - 1] == '\r';
+}
+
+Analysis analyzeRaw(std::string_view raw, int readErrorNumber) {
+    Analysis analysis;
+    analysis.readErrorNumber = readErrorNumber;
+    analysis.text = translated(raw);
+    analysis.crLfLineEnds = firstLineEndIsCrLf(raw);
+    analysis.lines = SourceLines(analysis.text);
+    analysis.model = std::make_unique<StateModel>();
+
+    TextModeInput input(readThenFail(raw, readErrorNumber));
+    struct Wiring {
+        Wiring(Analysis& analysis, TextModeInput& input)
+            : scanner(input, collector), collector(analysis, scanner),
+              builder(*analysis.model, collector), parser(scanner, builder, collector, &collector) {
+        }
+        Scanner scanner;
+        Collector collector;
+        ModelBuilder builder;
+        Parser parser;
+    };
+    auto wiring = std::make_unique<Wiring>(analysis, input);
+    wiring->scanner.observeTrivia(&wiring->collector);
+
+    // The order of fsm2cpp's run: the description, its undeclared names, then the end.
+    Parser& parser = wiring->parser;
+    analysis.descriptionComplete = parser.parseDescription();
+    if (analysis.descriptionComplete) {
+        reportUndeclaredStates(*analysis.model, wiring->collector);
+        analysis.inputComplete = parser.parseEndOfInput();
+    }
+    if (!analysis.inputComplete)
+        wiring->collector.collectRest(wiring->scanner, parser.currentToken());
+    wiring->collector.finish();
+    return analysis;
+}
+
+bool isError(DiagnosticKind kind) {
+    return kind != DiagnosticKind::EchoedCharacter;
+}
+
+} // namespace
+
+Analysis::Analysis(Analysis&& other) noexcept {
+    *this = std::move(other);
+}
+
+Analysis& Analysis::operator=(Analysis&& other) noexcept {
+    text = std::move(other.text);
+    crLfLineEnds = other.crLfLineEnds;
+    lines = other.lines;
+    lines.rebase(text);
+    tokens = std::move(other.tokens);
+    trivia = std::move(other.trivia);
+    trailingTrivia = other.trailingTrivia;
+    model = std::move(other.model);
+    diagnostics = std::move(other.diagnostics);
+    descriptionComplete = other.descriptionComplete;
+    inputComplete = other.inputComplete;
+    readErrorNumber = other.readErrorNumber;
+    return *this;
+}
+
+bool Analysis::has(DiagnosticKind kind) const {
+    for (const StoredDiagnostic& stored : diagnostics)
+        if (stored.diagnostic.kind == kind)
+            return true;
+    return false;
+}
+
+const StoredDiagnostic* Analysis::firstError() const {
+    for (const StoredDiagnostic& stored : diagnostics)
+        if (isError(stored.diagnostic.kind))
+            return &stored;
+    return nullptr;
+}
+
+Analysis analyze(std::string_view rawText) {
+    return analyzeRaw(rawText, 0);
+}
+
+Analysis analyzeInput(RawRead read) {
+    int errorNumber = 0;
+    std::string raw = readAll(read, errorNumber);
+    return analyzeRaw(raw, errorNumber);
+}
+
+} // namespace fsm2cpp

@@ -1,0 +1,105 @@
+// One analysis of one description, as an owned value: the text as the scanner saw it, its lines,
+// every token with its role and the text between tokens, the model, the diagnostics in the order
+// found, and how far the parse got. fsmcheck, fsm2dot, the language server, the simulator and the
+// formatter all read the same value; fsm2cpp alone runs the front end as a stream (front_end.h),
+// because its effects happen at fixed moments of the parse.
+#pragma once
+
+#include "language/input.h"
+#include "language/parser.h"
+#include "language/scanner.h"
+#include "model/model.h"
+#include "source/diagnostic.h"
+#include "source/source_lines.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fsm2cpp {
+
+// A piece of the text between two tokens. UNSCANNED is the rest of an input that the scanner
+// stopped reading after a fatal condition.
+struct Trivia {
+    enum Kind : std::uint8_t {
+        BLANKS,
+        LINE_END,
+        LINE_COMMENT,
+        BLOCK_COMMENT,
+        STRAY_CHARACTER,
+        UNSCANNED,
+    };
+    std::size_t offset = 0;
+    std::uint32_t length = 0;
+    Kind kind = BLANKS;
+};
+
+// A token as the scanner returned it. Its text is Analysis::textOf; a version line's takes its
+// line feed. The trivia before it are leadingTrivia pieces from firstTrivia on.
+struct Token {
+    std::size_t offset = 0;
+    std::uint32_t length = 0;
+    std::uint32_t firstTrivia = 0;
+    std::uint32_t leadingTrivia = 0;
+    int code = END_OF_INPUT;
+    TokenRole role = TokenRole::PUNCTUATION;
+    SourcePlace place;
+};
+
+// A diagnostic whose text the analysis owns.
+struct StoredDiagnostic {
+    Diagnostic diagnostic; // its text is empty; see text
+    std::string text;
+
+    // The diagnostic as the front end reported it, valid while this record is.
+    Diagnostic view() const {
+        Diagnostic whole = diagnostic;
+        whole.text = text;
+        return whole;
+    }
+};
+
+struct Analysis {
+    std::string text; // the input after the text-mode layer
+    bool crLfLineEnds =
+        false; // the raw input's first line end was a carriage return and a line feed
+    SourceLines lines{std::string_view()};
+    std::vector<Token> tokens;        // in input order, the tokens after a stopped parse too
+    std::vector<Trivia> trivia;       // in input order
+    std::uint32_t trailingTrivia = 0; // the last pieces of trivia, after every token
+    std::unique_ptr<StateModel> model;
+    std::vector<StoredDiagnostic> diagnostics; // in the order fsm2cpp would meet them
+    // The description was read through its closing "}", and then through the end of the input.
+    bool descriptionComplete = false;
+    bool inputComplete = false;
+    int readErrorNumber = 0; // not 0: a raw read failed, with this error
+
+    Analysis() = default;
+    Analysis(Analysis&&) noexcept;
+    Analysis& operator=(Analysis&&) noexcept;
+    Analysis(const Analysis&) = delete;
+    Analysis& operator=(const Analysis&) = delete;
+
+    std::string_view textOf(const Token& token) const {
+        return std::string_view(text).substr(token.offset, token.length);
+    }
+    std::string_view textOf(const Trivia& piece) const {
+        return std::string_view(text).substr(piece.offset, piece.length);
+    }
+    // Whether a diagnostic of the kind was reported.
+    bool has(DiagnosticKind kind) const;
+    // The first diagnostic that fsm2cpp reports as an error and stops at; none when it accepts.
+    const StoredDiagnostic* firstError() const;
+};
+
+// Analyses a description held in memory, as raw input (carriage returns still in it).
+Analysis analyze(std::string_view rawText);
+
+// Analyses what the raw reads deliver, read to the end first. A failed read ends the input
+// there, and the scanner meets the failure where fsm2cpp would.
+Analysis analyzeInput(RawRead read);
+
+} // namespace fsm2cpp
