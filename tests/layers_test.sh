@@ -1,13 +1,14 @@
 #!/bin/sh
 # Every folder of the project's code is a layer that may include only itself and the layers below
-# it, in the order below; driver/ (the programs) may include them all. A file that includes a
+# it, in the order below; driver/ (the programs) and playground/ (the page's WebAssembly entry)
+# may include them all. A file that includes a
 # folder above its own fails the test, and so does an include of a folder that is no layer, so
 # that a new folder is placed in the order before it is used.
 #
 #   tests/layers_test.sh SOURCE_DIRECTORY
 set -eu
 cd "$1"
-layers="source language model analysis codegen dotgen check sim format server driver"
+layers="source language model analysis codegen dotgen check sim format server driver playground"
 
 rank() {
     i=0
