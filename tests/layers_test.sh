@@ -1,9 +1,10 @@
 #!/bin/sh
 # Every folder of the project's code is a layer that may include only itself and the layers below
 # it, in the order below; driver/ (the programs) and playground/ (the page's WebAssembly entry)
-# may include them all. A file that includes a
-# folder above its own fails the test, and so does an include of a folder that is no layer, so
-# that a new folder is placed in the order before it is used.
+# may include them all. A file that includes a folder above its own fails the test, and so does
+# an include of a folder that is no layer, so that a new folder is placed in the order before it
+# is used. Since every include points down or within a layer, the folders' include graph has no
+# cycle.
 #
 #   tests/layers_test.sh SOURCE_DIRECTORY
 set -eu
