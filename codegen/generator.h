@@ -1,8 +1,8 @@
-// The code generator: writes the header and the implementation file of a finished model into
-// the current directory.
+// The code generator: writes the header and the implementation file of a finished model, into
+// the current directory or wherever the program's OutputDirectory puts them.
 #pragma once
 
-#include "codegen/output_file.h"
+#include "codegen/output_stream.h"
 #include "model/model.h"
 
 #include <string>
@@ -22,10 +22,21 @@ struct GenerationResult {
 
 // Creates the implementation file and then the header, writes and closes the header, then
 // writes and closes the implementation file. Every state name must be declared.
+GenerationResult generateCode(const StateModel& model, OutputDirectory& directory);
+// The same into the current directory, as fsm2cpp does.
 GenerationResult generateCode(const StateModel& model);
 
-void writeHeader(const StateModel& model, OutputFile& header);
-void writeImplementation(const StateModel& model, OutputFile& implementation,
+// Both files as texts, for a program that shows them.
+struct GeneratedFiles {
+    std::string headerName;
+    std::string header;
+    std::string implementationName;
+    std::string implementation;
+};
+GeneratedFiles generateInMemory(const StateModel& model);
+
+void writeHeader(const StateModel& model, OutputStream& header);
+void writeImplementation(const StateModel& model, OutputStream& implementation,
                          std::string_view headerFileName);
 
 } // namespace fsm2cpp

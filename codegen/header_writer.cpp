@@ -6,7 +6,7 @@ namespace fsm2cpp {
 
 namespace {
 
-void writeStateClass(const State& state, const std::string& fsm, OutputFile& out) {
+void writeStateClass(const State& state, const std::string& fsm, OutputStream& out) {
     std::string_view name = state.name->name();
     out << "\n";
     if (state.kind == SUB_STATE || state.kind == SUB_SUPER_STATE)
@@ -35,7 +35,7 @@ void writeStateClass(const State& state, const std::string& fsm, OutputFile& out
 
 } // namespace
 
-void writeHeader(const StateModel& model, OutputFile& out) {
+void writeHeader(const StateModel& model, OutputStream& out) {
     const std::string& fsm = model.fsmName;
 
     out << "#ifndef _H_" << fsm << "\n#define _H_" << fsm << "\n";

@@ -6,7 +6,7 @@ namespace fsm2cpp {
 
 namespace {
 
-void writeStateBodies(const State& state, const std::string& fsm, OutputFile& out) {
+void writeStateBodies(const State& state, const std::string& fsm, OutputStream& out) {
     std::string_view name = state.name->name();
     if (isConcrete(state.kind)) {
         out << fsm << name << "State *" << fsm << name << "State::instance_ = 0;\n";
@@ -34,7 +34,7 @@ void writeStateBodies(const State& state, const std::string& fsm, OutputFile& ou
 
 } // namespace
 
-void writeImplementation(const StateModel& model, OutputFile& out,
+void writeImplementation(const StateModel& model, OutputStream& out,
                          std::string_view headerFileName) {
     const std::string& fsm = model.fsmName;
 

@@ -1,6 +1,7 @@
 // The front end holds all its state in its objects: several descriptions parse one after
 // another and at the same time in several threads, each with its own model and diagnostics, and
 // give the same results either way. CI runs this under ThreadSanitizer as well.
+#include "analysis/analysis.h"
 #include "analysis/front_end.h"
 #include "codegen/generator.h"
 #include "dotgen/dot_writer.h"
@@ -8,14 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace fsm2cpp;
@@ -33,16 +28,16 @@ class Transcript : public DiagnosticSink {
     std::string text;
 };
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
+// What the one analysis of the text found: its tokens, trivia and diagnostics, counted.
+std::string analysisSummary(const Analysis& analysis) {
+    return "analysis: " + std::to_string(analysis.tokens.size()) + " tokens, " +
+           std::to_string(analysis.trivia.size()) + " trivia, " +
+           std::to_string(analysis.diagnostics.size()) + " diagnostics\n";
 }
 
 // Everything a program gets from one description: its diagnostics, which parse steps passed,
-// and, for an accepted one, the generated files and the graph.
-std::string processDescription(const std::string& text, const std::string& directory) {
+// for an accepted one the generated files and the graph, and the analysis of the same text.
+std::string processDescription(const std::string& text) {
     Transcript diagnostics;
     FrontEnd frontEnd(readText(text), diagnostics);
     Parser& parser = frontEnd.parser;
@@ -52,26 +47,13 @@ std::string processDescription(const std::string& text, const std::string& direc
         reportUndeclaredStates(model, diagnostics);
         result += parser.parseEndOfInput() ? "accepted\n" : "token after the description\n";
         if (undeclaredStates(model).empty()) {
-            std::string header = directory + "/machine.h";
-            std::string implementation = directory + "/machine.cpp";
-            {
-                OutputFile out(header);
-                writeHeader(model, out);
-                out.close();
-                EXPECT_EQ(out.errorNumber(), 0);
-            }
-            {
-                OutputFile out(implementation);
-                writeImplementation(model, out, "machine.h");
-                out.close();
-                EXPECT_EQ(out.errorNumber(), 0);
-            }
-            result += readFile(header) + readFile(implementation) + dotGraph(model);
+            GeneratedFiles files = generateInMemory(model);
+            result += files.header + files.implementation + dotGraph(model);
         }
     } else {
         result += "stopped\n";
     }
-    return diagnostics.text + result;
+    return diagnostics.text + result + analysisSummary(analyze(text));
 }
 
 // A machine of the given size, with super states, derived states, echoed characters, comments
@@ -95,38 +77,19 @@ std::string description(int seed) {
     return text + "}\n";
 }
 
-class ThreadTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/fsm2cpp-threads.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf " + root_).c_str()); }
-
-    std::string directory(const std::string& name) {
-        std::string path = root_ + "/" + name;
-        EXPECT_EQ(mkdir(path.c_str(), 0755), 0);
-        return path;
-    }
-
-    std::string root_;
-};
-
-TEST_F(ThreadTest, ParallelParsesGiveWhatSequentialOnesGive) {
+TEST(Threads, ParallelParsesGiveWhatSequentialOnesGive) {
     constexpr int count = 32;
     std::vector<std::string> inputs, sequential(count), parallel(count);
     for (int i = 0; i < count; ++i)
         inputs.push_back(description(i));
     for (int i = 0; i < count; ++i)
-        sequential[i] = processDescription(inputs[i], directory("s" + std::to_string(i)));
+        sequential[i] = processDescription(inputs[i]);
 
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
-        std::string place = directory("t" + std::to_string(t));
-        threads.emplace_back([&, t, place] {
+        threads.emplace_back([&, t] {
             for (int i = t; i < count; i += 8)
-                parallel[i] = processDescription(inputs[i], place);
+                parallel[i] = processDescription(inputs[i]);
         });
     }
     for (std::thread& thread : threads)
