@@ -23,6 +23,10 @@ need npm npm
 [ -f /usr/include/nlohmann/json.hpp ] || missing="$missing nlohmann-json3-dev"
 need nvim neovim
 need npm npm
+# Meson and Ninja build the Meson example; bash-completion checks the shell completions.
+need meson meson
+need ninja ninja-build
+[ -f /usr/share/bash-completion/bash_completion ] || missing="$missing bash-completion"
 
 if [ -n "$missing" ]; then
     if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
