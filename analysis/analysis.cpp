@@ -70,10 +70,15 @@ class Collector final : public DiagnosticSink, public TokenObserver, public Triv
     }
 
   private:
+    // A token's place gives its offset in the text, since columns count the line's bytes; a
+    // version line's token takes its line feed too.
     void addToken(int code, TokenRole role) {
         Token token;
-        token.offset = static_cast<std::size_t>(scanner_.tokenOffset());
-        token.length = static_cast<std::uint32_t>(scanner_.tokenLength());
+        const SourcePlace& place = scanner_.tokenPlace();
+        token.offset = analysis_.lines.startOf(place.line) + std::size_t(place.firstColumn) - 1;
+        token.length = static_cast<std::uint32_t>(place.lastColumn - place.firstColumn + 1);
+        if (code == VERSION_LINE)
+            ++token.length;
         token.code = code;
         token.role = role;
         token.place = scanner_.tokenPlace();

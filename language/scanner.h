@@ -48,10 +48,6 @@ class Scanner {
     int line() const { return line_; }
     // A fatal condition has been reported; the input was not read to its end.
     bool failed() const { return failed_; }
-    // Where the token last returned begins in the input after the text-mode layer, and how many
-    // bytes it took (a version line's include its line feed).
-    std::uint64_t tokenOffset() const { return tokenOffset_; }
-    std::size_t tokenLength() const { return tokenLength_; }
 
     // Tells the observer of everything skipped from now on; none by default.
     void observeTrivia(TriviaObserver* observer) { trivia_ = observer; }
@@ -70,12 +66,13 @@ class Scanner {
     std::size_t wordLength();
     std::size_t lineEnd(std::size_t from); // offset of the line feed, or of the end of input
     bool startsVersionKeyword(std::size_t length) const;
-    void skipBlanks();
     bool skipComment();
     bool skipBlockComment();
     int scanWord();
     int token(int code, std::size_t length); // marks the match as the token and consumes it
     int endOfInputToken();
+    // The next token once the buffer is set up; inlined, since fsm2cpp calls it once a token.
+    template <bool reportTrivia> [[gnu::always_inline]] inline int scanToken();
     void echo(int byte);
     void skipped(TriviaKind kind, std::size_t length) {
         if (trivia_ != nullptr)
@@ -95,8 +92,6 @@ class Scanner {
     std::uint64_t lineStart_ = 0; // input offset of the current line's first byte
     std::string tokenValue_;
     SourcePlace tokenPlace_;
-    std::uint64_t tokenOffset_ = 0;
-    std::size_t tokenLength_ = 0;
     TriviaObserver* trivia_ = nullptr;
 
     // Results of earlier searches, so that a line of many comment openers or version words is
