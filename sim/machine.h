@@ -1,0 +1,115 @@
+// A model compiled for stepping: states and events numbered, each state's own transitions in a
+// table keyed by the pair of state and event, so that an event costs a few look-ups whatever
+// the size of the machine.
+#pragma once
+
+#include "model/model.h"
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace fsm2cpp {
+
+// A table from a pair of numbers to a number, open addressing with linear probing, at most
+// half full.
+class PairTable {
+  public:
+    static constexpr std::int32_t absent = -2;
+
+    std::int32_t find(std::uint32_t first, std::uint32_t second) const;
+    // Sets the value of a pair, whether present or not.
+    void set(std::uint32_t first, std::uint32_t second, std::int32_t value);
+    std::size_t size() const { return size_; }
+
+  private:
+    struct Slot {
+        std::uint64_t key = 0;
+        std::int32_t value = absent; // absent: the slot is free
+    };
+    static std::uint64_t keyOf(std::uint32_t first, std::uint32_t second) {
+        return (std::uint64_t(first) << 32) | second;
+    }
+    std::size_t slotOf(std::uint64_t key) const;
+    void grow();
+
+    std::vector<Slot> slots_ = std::vector<Slot>(16);
+    std::size_t size_ = 0;
+};
+
+struct MachineTransition {
+    std::int32_t owner = -1;  // the state whose block holds it
+    std::int32_t target = -1; // the next state
+    std::int32_t event = -1;
+    const Transition* record = nullptr;
+};
+
+class Machine {
+  public:
+    static constexpr std::int32_t none = -1;
+
+    explicit Machine(const StateModel& model);
+
+    // Every next state and the start state are concrete states, and no state has two
+    // transitions on one event: the generated code has a defined behaviour.
+    bool valid() const { return valid_; }
+
+    std::int32_t stateCount() const { return std::int32_t(states_.size()); }
+    std::int32_t eventCount() const { return std::int32_t(events_.size()); }
+    std::string_view stateName(std::int32_t state) const {
+        return states_[state].record->name->name();
+    }
+    const State& stateRecord(std::int32_t state) const { return *states_[state].record; }
+    std::string_view eventName(std::int32_t event) const { return events_[event]->name(); }
+    bool isConcreteState(std::int32_t state) const {
+        return isConcrete(states_[state].record->kind);
+    }
+    std::int32_t superStateOf(std::int32_t state) const { return states_[state].superState; }
+    std::int32_t startState() const { return start_; }
+
+    std::int32_t findState(std::string_view name) const;
+    std::int32_t findEvent(std::string_view name) const;
+
+    const MachineTransition& transition(std::int32_t index) const { return transitions_[index]; }
+    // The state's own transition on the event, or none.
+    std::int32_t ownTransition(std::int32_t state, std::int32_t event) const {
+        std::int32_t found = own_.find(std::uint32_t(state), std::uint32_t(event));
+        return found == PairTable::absent ? none : found;
+    }
+    // The state's own transitions, in the order of its list (the newest first).
+    const std::vector<std::int32_t>& ownTransitions(std::int32_t state) const {
+        return states_[state].transitions;
+    }
+
+  private:
+    struct StateEntry {
+        const State* record = nullptr;
+        std::int32_t superState = none;
+        std::vector<std::int32_t> transitions;
+    };
+    std::vector<StateEntry> states_;       // in the order the description first names them
+    std::vector<const NameEntry*> events_; // likewise
+    std::vector<MachineTransition> transitions_;
+    std::unordered_map<const State*, std::int32_t> stateNumbers_;
+    std::unordered_map<const NameEntry*, std::int32_t> eventNumbers_;
+    const StateModel* model_ = nullptr;
+    PairTable own_;
+    std::int32_t start_ = none;
+    bool valid_ = true;
+};
+
+// Finds the transition that runs for a state and an event, remembering what it found for the
+// state and for each super state it passed on the way, so that every pair is looked up through
+// the super states at most once.
+class Resolver {
+  public:
+    // The transition that runs, or Machine::none when the event calls FSMError.
+    std::int32_t resolve(const Machine& machine, std::int32_t state, std::int32_t event);
+
+  private:
+    PairTable resolved_;
+    std::vector<std::int32_t> passed_;
+};
+
+} // namespace fsm2cpp

@@ -1,0 +1,123 @@
+// Runs a machine from its model exactly as the generated C++ would: it starts in the state the
+// generated constructor names; an event runs the current state's own transition on it, else
+// that of its nearest super state that has one, which first makes the next state current and
+// then runs the actions in the order written; an event without such a transition calls
+// FSMError(event, current state) and the state stays. Nothing here reads or writes a file.
+#pragma once
+
+#include "analysis/analysis.h"
+#include "check/checker.h"
+#include "model/model.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fsm2cpp {
+
+class Machine;
+
+// What one event did. The names are views of the model's names, valid while the model lives;
+// for a name that is no event of the machine, event is a view of the caller's text.
+struct Step {
+    std::string_view event;
+    std::string_view from;
+    bool isEvent = true;  // false: the name is no event of the machine, and nothing happened
+    bool handled = false; // false: the generated code calls FSMError(event, from); the state stays
+    std::string_view to;  // the state after the step; from when not handled
+    std::string_view by;  // the state whose transition ran: from or one of its super states
+    std::vector<std::string_view> actions; // in the order they run, after the state has changed
+};
+
+// One event of the machine, as the current state sees it.
+struct EventStatus {
+    std::string_view name;
+    bool handled = false; // by the current state's own transition or an inherited one
+    std::string_view by;  // the state whose transition would run, when handled
+};
+
+// Steps one machine. The model must be one that checkRun accepts, and must outlive the
+// simulator. Copies are independent machines.
+class Simulator {
+  public:
+    explicit Simulator(const StateModel& model);
+    ~Simulator();
+    Simulator(const Simulator&);
+    Simulator& operator=(const Simulator&);
+    Simulator(Simulator&&) noexcept;
+    Simulator& operator=(Simulator&&) noexcept;
+
+    std::string_view startState() const;
+    std::string_view currentState() const;
+
+    Step fire(std::string_view event);
+    // Back to the start state.
+    void reset();
+    // Makes the concrete state of that name current; false, and no change, when there is none.
+    bool force(std::string_view state);
+
+    bool isEvent(std::string_view name) const;
+    // The machine's events in the order the description first names them, each with whether
+    // the current state handles it.
+    std::vector<EventStatus> events() const;
+    // The concrete states, the only ones the machine can be in, in the order first named.
+    std::vector<std::string_view> concreteStates() const;
+    // Whether the name is a super state's.
+    bool isSuperState(std::string_view name) const;
+
+  private:
+    struct Dispatch;
+    std::shared_ptr<const Machine> machine_;
+    std::unique_ptr<Dispatch> dispatch_; // what this simulator has resolved so far
+    std::int32_t current_ = -1;
+};
+
+// Whether a description can be run, and why not: fsmcheck's findings for it. A description
+// that fsm2cpp rejects, or whose behaviour is not defined (two transitions of one state on one
+// event, a next state or Initial naming a super state, no state to start in), is not run; those
+// findings stay errors. Errors that concern only the C++ build (no Header, a C++ keyword as a
+// name, a name clash) become warnings, and the machine runs.
+struct RunCheck {
+    bool runnable = false;
+    CheckResult findings; // in order of position
+};
+RunCheck checkRun(const Analysis& analysis);
+
+// Whether an error of fsmcheck's with this code keeps a machine from running.
+bool stopsTheRun(std::string_view code);
+
+// JSON Lines: one object a line, always these keys in this order, without blanks:
+//   {"start":"Locked"}
+//   {"event":"coin","from":"Locked","to":"Unlocked","by":"Locked","actions":["unlatch"]}
+//   {"event":"kick","from":"Locked","error":"FSMError"}
+// Each appends one line, its line feed included.
+void appendStartJson(std::string& out, std::string_view startState);
+void appendStepJson(std::string& out, const Step& step);
+
+// The same as readable lines:
+//   start Locked
+//   coin: Locked -> Unlocked { unlatch }
+//   push: Unlocked -> Locked (by Powered) { }
+//   kick: Locked: not handled, FSMError("kick", "Locked")
+void appendStartText(std::string& out, std::string_view startState);
+void appendStepText(std::string& out, const Step& step);
+
+// Event sequences from the start that together take every pair of a reachable concrete state
+// and an event it handles (its own or inherited) at least once. Each sequence is a shortest
+// path to the state of its first pair not yet taken, that pair's event, and then events for as
+// long as each takes a pair not taken before.
+struct UntakenPair {
+    std::string_view state; // a concrete state that cannot be reached from the start
+    std::string_view event;
+    SourcePlace statePlace; // where the state's head names it
+};
+struct Coverage {
+    std::vector<std::vector<std::string_view>> sequences;
+    std::vector<UntakenPair> untaken; // in the order of the states' heads, then of the events
+    std::size_t pairs = 0;            // the pairs that can be taken, all taken by the sequences
+};
+Coverage coverTransitions(const StateModel& model);
+
+} // namespace fsm2cpp

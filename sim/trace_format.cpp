@@ -1,0 +1,103 @@
+// A trace's lines, as JSON Lines and as text. Names hold only letters, digits, "." and "_", but
+// the JSON writer escapes what JSON requires all the same.
+#include "sim/simulator.h"
+
+namespace fsm2cpp {
+
+namespace {
+
+void appendJsonString(std::string& out, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void appendJsonMember(std::string& out, std::string_view key, std::string_view value) {
+    out += '"';
+    out += key;
+    out += "\":";
+    appendJsonString(out, value);
+}
+
+} // namespace
+
+void appendStartJson(std::string& out, std::string_view startState) {
+    out += '{';
+    appendJsonMember(out, "start", startState);
+    out += "}\n";
+}
+
+void appendStepJson(std::string& out, const Step& step) {
+    out += '{';
+    appendJsonMember(out, "event", step.event);
+    out += ',';
+    appendJsonMember(out, "from", step.from);
+    out += ',';
+    if (!step.handled) {
+        appendJsonMember(out, "error", step.isEvent ? "FSMError" : "not an event");
+        out += "}\n";
+        return;
+    }
+    appendJsonMember(out, "to", step.to);
+    out += ',';
+    appendJsonMember(out, "by", step.by);
+    out += ",\"actions\":[";
+    for (std::size_t i = 0; i < step.actions.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        appendJsonString(out, step.actions[i]);
+    }
+    out += "]}\n";
+}
+
+void appendStartText(std::string& out, std::string_view startState) {
+    out += "start ";
+    out += startState;
+    out += '\n';
+}
+
+void appendStepText(std::string& out, const Step& step) {
+    out += step.event;
+    out += ": ";
+    out += step.from;
+    if (!step.isEvent) {
+        out += ": not an event\n";
+        return;
+    }
+    if (!step.handled) {
+        out += ": not handled, FSMError(\"";
+        out += step.event;
+        out += "\", \"";
+        out += step.from;
+        out += "\")\n";
+        return;
+    }
+    out += " -> ";
+    out += step.to;
+    if (step.by != step.from) {
+        out += " (by ";
+        out += step.by;
+        out += ')';
+    }
+    out += " {";
+    for (std::string_view action : step.actions) {
+        out += ' ';
+        out += action;
+    }
+    out += " }\n";
+}
+
+} // namespace fsm2cpp
