@@ -1,0 +1,729 @@
+// fsmsim: runs a machine from its description as the code that fsm2cpp generates would run it.
+// The events come from the command line, from standard input one a line, or, on a terminal,
+// from an interactive prompt; --cover prints event sequences that take every transition, and
+// --replay compares a stored JSON Lines trace step by step. The trace goes to standard output,
+// fsmcheck's findings and fsmsim's messages to standard error. No file is ever written.
+#include "analysis/analysis.h"
+#include "driver/process.h"
+#include "driver/version.h"
+#include "sim/simulator.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#ifdef FSM2CPP_LINE_EDITING
+#include <editline/readline.h>
+#endif
+
+namespace fsm2cpp {
+
+namespace {
+
+constexpr const char* usageText =
+    "Usage: fsmsim [OPTION]... FILE [EVENT]...\n"
+    "Run the finite state machine described in FILE (- for standard input) as the C++ code that\n"
+    "fsm2cpp generates runs it, and print the trace: the start state, then for each EVENT the\n"
+    "transition that ran and its actions, or FSMError when none handles it. Without EVENT the\n"
+    "events come from standard input, one a line; on a terminal fsmsim asks for them (type\n"
+    ":help there).\n"
+    "\n"
+    "  --format=FORMAT    text (the default) or json (JSON Lines, one object a line)\n"
+    "  --cover            print event sequences that together take every transition that can\n"
+    "                     be taken, one a line\n"
+    "  --replay=TRACE     run the events of a JSON Lines trace (- for standard input) and\n"
+    "                     compare each step with it\n"
+    "  --no-warnings      do not show warnings about the description\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "A description that fsm2cpp rejects, or whose behaviour is not defined, is not run;\n"
+    "fsmcheck's messages say why.\n"
+    "Exit status: 0 done, or the replay matched; 1 the machine cannot be run, an EVENT is not\n"
+    "one of its events, or the replay differs; 2 a usage error, or a file that cannot be read\n"
+    "or is not a trace.\n";
+
+constexpr const char* interactiveHelp =
+    "Type one or more events, separated by blanks, or a command:\n"
+    "  :events         the machine's events, and which the current state handles\n"
+    "  :states         the states the machine can be in\n"
+    "  :reset          back to the start state\n"
+    "  :force STATE    make STATE the current state\n"
+    "  :help           this text\n"
+    "  :quit           leave (so does Ctrl-D)\n";
+
+enum class Mode { RUN, COVER, REPLAY };
+enum class Format { TEXT, JSON };
+
+struct Settings {
+    Mode mode = Mode::RUN;
+    Format format = Format::TEXT;
+    bool warnings = true;
+    std::string file;
+    bool haveFile = false;
+    std::vector<std::string> events;
+    std::string trace;
+};
+
+constexpr int usageStatus = 2;
+constexpr int failedStatus = 1;
+
+[[noreturn]] void usageError(const std::string& message) {
+    std::fprintf(stderr, "fsmsim: %s\nTry 'fsmsim --help' for more information.\n",
+                 message.c_str());
+    exitProgram(usageStatus);
+}
+
+void setMode(Settings& settings, Mode mode) {
+    if (settings.mode != Mode::RUN && settings.mode != mode)
+        usageError("--cover and --replay cannot go together");
+    settings.mode = mode;
+}
+
+// Options may stand anywhere before "--"; the first other argument is FILE, the rest events.
+Settings readArguments(int argc, char** argv) {
+    Settings settings;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+        if (!isOption) {
+            if (settings.haveFile)
+                settings.events.push_back(argument);
+            else
+                settings.file = argument;
+            settings.haveFile = true;
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help") {
+            std::fputs(usageText, stdout);
+            exitProgram(std::fflush(stdout) == 0 ? 0 : usageStatus);
+        } else if (argument == "--version") {
+            std::printf("fsmsim (fsm2cpp) %s\n%s", FSM2CPP_VERSION, licenceNotice);
+            exitProgram(std::fflush(stdout) == 0 ? 0 : usageStatus);
+        } else if (argument == "--format=json") {
+            settings.format = Format::JSON;
+        } else if (argument == "--format=text") {
+            settings.format = Format::TEXT;
+        } else if (argument.rfind("--format=", 0) == 0) {
+            usageError("--format takes text or json, not '" + argument.substr(9) + "'");
+        } else if (argument == "--cover") {
+            setMode(settings, Mode::COVER);
+        } else if (argument.rfind("--replay=", 0) == 0 && argument.size() > 9) {
+            setMode(settings, Mode::REPLAY);
+            settings.trace = argument.substr(9);
+        } else if (argument == "--replay" || argument == "--replay=") {
+            usageError("--replay needs a trace: --replay=TRACE");
+        } else if (argument == "--no-warnings") {
+            settings.warnings = false;
+        } else {
+            usageError("unrecognized option '" + argument + "'");
+        }
+    }
+    if (!settings.haveFile)
+        usageError("no FILE: name the description's file, or - for standard input");
+    if (settings.mode != Mode::RUN && !settings.events.empty())
+        usageError(std::string(settings.mode == Mode::COVER ? "--cover" : "--replay") +
+                   " takes no EVENT");
+    if (settings.mode == Mode::REPLAY && settings.trace == "-" && settings.file == "-")
+        usageError("the description and the trace cannot both come from standard input");
+    return settings;
+}
+
+// Standard output, buffered here in large pieces; a failed write is remembered.
+class Output {
+  public:
+    ~Output() { flush(); }
+    std::string& buffer() { return buffer_; }
+    // Writes out when enough has gathered.
+    void written() {
+        if (buffer_.size() >= 1 << 16)
+            flush();
+    }
+    void flush() {
+        if (!buffer_.empty() &&
+            std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size())
+            failed_ = true;
+        buffer_.clear();
+        if (std::fflush(stdout) != 0)
+            failed_ = true;
+    }
+    bool failed() const { return failed_ || std::ferror(stdout); }
+
+  private:
+    std::string buffer_;
+    bool failed_ = false;
+};
+
+// Lines from a descriptor, read in blocks; before a read, which may wait, the output so far is
+// written out, so that a program on the other end of a pipe sees each step of its events.
+class LineReader {
+  public:
+    LineReader(int descriptor, Output* output) : descriptor_(descriptor), output_(output) {}
+    // The next line without its line end; false at the end of the input.
+    bool next(std::string& line) {
+        line.clear();
+        for (;;) {
+            const char* start = block_ + position_;
+            const char* end = block_ + filled_;
+            const char* feed = static_cast<const char*>(std::memchr(start, '\n', end - start));
+            if (feed != nullptr) {
+                line.append(start, feed);
+                position_ = std::size_t(feed - block_) + 1;
+                trimCarriageReturn(line);
+                return true;
+            }
+            line.append(start, end);
+            position_ = filled_ = 0;
+            if (ended_ || !fill())
+                return !line.empty() && (trimCarriageReturn(line), true);
+        }
+    }
+    int errorNumber() const { return errorNumber_; }
+
+  private:
+    static void trimCarriageReturn(std::string& line) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+    }
+    bool fill() {
+        if (output_ != nullptr)
+            output_->flush();
+        for (;;) {
+            ssize_t count = read(descriptor_, block_, sizeof block_);
+            if (count > 0) {
+                filled_ = std::size_t(count);
+                return true;
+            }
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                errorNumber_ = errno;
+            ended_ = true;
+            return false;
+        }
+    }
+
+    int descriptor_;
+    Output* output_;
+    char block_[1 << 16];
+    std::size_t position_ = 0;
+    std::size_t filled_ = 0;
+    bool ended_ = false;
+    int errorNumber_ = 0;
+};
+
+std::vector<std::string_view> wordsOf(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    for (;;) {
+        at = line.find_first_not_of(" \t", at);
+        if (at == std::string_view::npos)
+            return words;
+        std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
+        words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+}
+
+// The description, read and analysed; exits with status 2 when the file cannot be read.
+Analysis readDescription(const Settings& settings, const std::string& shownName) {
+    bool standardInput = settings.file == "-";
+    int descriptor = standardInput ? 0 : open(settings.file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        std::fprintf(stderr, "fsmsim: %s: %s\n", shownName.c_str(), std::strerror(errno));
+        exitProgram(usageStatus);
+    }
+    Analysis analysis = analyzeInput(readDescriptor(descriptor));
+    if (!standardInput)
+        close(descriptor);
+    if (analysis.readErrorNumber != 0) {
+        std::fprintf(stderr, "fsmsim: %s: %s\n", shownName.c_str(),
+                     std::strerror(analysis.readErrorNumber));
+        exitProgram(usageStatus);
+    }
+    return analysis;
+}
+
+std::string placeText(const std::string& file, const SourcePlace& place) {
+    return file + ":" + std::to_string(place.line) + ":" +
+           std::to_string(std::max(place.firstColumn, 1)) + ":";
+}
+
+// fsmcheck's findings in GCC's form, errors and, when wanted, warnings.
+void showFindings(const CheckResult& result, const std::string& file, bool warnings) {
+    std::string out;
+    for (const Finding& finding : result.findings) {
+        bool error = finding.severity == Severity::ERROR;
+        if (!error && !warnings)
+            continue;
+        out +=
+            placeText(file, finding.place) + (error ? " error: " : " warning: ") + finding.message;
+        if (!finding.code.empty())
+            out += " [" + finding.code + "]";
+        out += "\n";
+        for (const FindingNote& note : finding.notes)
+            out += placeText(file, note.place) + " note: " + note.message + "\n";
+    }
+    std::fputs(out.c_str(), stderr);
+}
+
+// The edit distance of two names, or limit + 1 when it is more than limit.
+std::size_t distance(std::string_view a, std::string_view b, std::size_t limit) {
+    if (std::max(a.size(), b.size()) - std::min(a.size(), b.size()) > limit)
+        return limit + 1;
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return std::min(row[b.size()], limit + 1);
+}
+
+constexpr std::size_t eventsNamed = 20;
+
+// What fsmsim says of a name that is no event of the machine: the events, and the likeliest
+// one meant.
+std::string notAnEventMessage(std::string_view name, const Simulator& simulator,
+                              const std::string& machineName) {
+    std::vector<EventStatus> events = simulator.events();
+    std::string message = "'" + std::string(name) + "' is not an event of " +
+                          (machineName.empty() ? "the machine" : machineName);
+    if (events.empty())
+        return message + ", which has no events";
+    std::string_view nearest;
+    std::size_t nearestDistance = std::min<std::size_t>(2, name.size() / 2);
+    for (const EventStatus& event : events) {
+        std::size_t d = distance(name, event.name, nearestDistance);
+        if (d <= nearestDistance && (nearest.empty() || d < nearestDistance)) {
+            nearest = event.name;
+            nearestDistance = d;
+        }
+    }
+    if (!nearest.empty())
+        message += "; did you mean '" + std::string(nearest) + "'?";
+    message += events.size() == 1 ? "; its event is " : "; its events are ";
+    for (std::size_t i = 0; i < events.size() && i < eventsNamed; ++i)
+        message += (i > 0 ? ", " : "") + std::string(events[i].name);
+    if (events.size() > eventsNamed)
+        message += " and " + std::to_string(events.size() - eventsNamed) + " more";
+    return message;
+}
+
+struct Run {
+    const Settings& settings;
+    const StateModel& model;
+    Simulator simulator;
+    Output output;
+
+    Run(const Settings& settings, const StateModel& model)
+        : settings(settings), model(model), simulator(model) {}
+
+    void writeStart() {
+        if (settings.format == Format::JSON)
+            appendStartJson(output.buffer(), simulator.currentState());
+        else
+            appendStartText(output.buffer(), simulator.currentState());
+        output.written();
+    }
+    // Fires one event and writes its step; false, and nothing written, when it is no event.
+    bool step(std::string_view event) {
+        Step step = simulator.fire(event);
+        if (!step.isEvent)
+            return false;
+        if (settings.format == Format::JSON)
+            appendStepJson(output.buffer(), step);
+        else
+            appendStepText(output.buffer(), step);
+        output.written();
+        return true;
+    }
+    void sayNotAnEvent(std::string_view name) {
+        output.flush();
+        std::fprintf(stderr, "fsmsim: %s\n",
+                     notAnEventMessage(name, simulator, model.fsmName).c_str());
+    }
+    int finish() {
+        output.flush();
+        if (output.failed()) {
+            std::fprintf(stderr, "fsmsim: standard output: %s\n", std::strerror(errno));
+            return failedStatus;
+        }
+        return 0;
+    }
+};
+
+// The events of a script, from the command line or from standard input; an unknown event ends
+// the run after the trace so far.
+int runScript(Run& run) {
+    run.writeStart();
+    for (const std::string& event : run.settings.events)
+        if (!run.step(event)) {
+            run.sayNotAnEvent(event);
+            return failedStatus;
+        }
+    if (run.settings.events.empty()) {
+        LineReader reader(0, &run.output);
+        std::string line;
+        while (reader.next(line))
+            for (std::string_view event : wordsOf(line))
+                if (!run.step(event)) {
+                    run.sayNotAnEvent(event);
+                    return failedStatus;
+                }
+        if (reader.errorNumber() != 0) {
+            run.output.flush();
+            std::fprintf(stderr, "fsmsim: standard input: %s\n",
+                         std::strerror(reader.errorNumber()));
+            return usageStatus;
+        }
+    }
+    return run.finish();
+}
+
+// Interactive use: a prompt with the current state and the events it handles.
+constexpr std::size_t promptEvents = 60; // the characters of events a prompt shows at most
+
+std::string promptFor(const Simulator& simulator) {
+    std::string handled;
+    std::size_t left = 0;
+    for (const EventStatus& event : simulator.events()) {
+        if (!event.handled)
+            continue;
+        if (handled.size() + event.name.size() > promptEvents)
+            ++left;
+        else
+            handled += (handled.empty() ? "" : " ") + std::string(event.name);
+    }
+    if (left > 0)
+        handled += " +" + std::to_string(left);
+    return std::string(simulator.currentState()) + " (" + handled + ")> ";
+}
+
+class LineSource {
+  public:
+    explicit LineSource(Run& run) : run_(run), reader_(0, nullptr) {}
+    bool next(const std::string& prompt, std::string& line);
+
+  private:
+    Run& run_;
+    LineReader reader_;
+};
+
+#ifdef FSM2CPP_LINE_EDITING
+// What Tab completes: readline's callbacks take no context, so they find it here.
+const Simulator* completionSimulator = nullptr;
+std::vector<std::string> completionWords;
+
+char* nextCompletion(const char* text, int state) {
+    static std::size_t index;
+    if (state == 0)
+        index = 0;
+    std::size_t length = std::strlen(text);
+    while (index < completionWords.size()) {
+        const std::string& word = completionWords[index++];
+        if (word.compare(0, length, text) == 0)
+            return strdup(word.c_str());
+    }
+    return nullptr;
+}
+
+const char* const commandWords[] = {":events", ":states", ":reset", ":force", ":help", ":quit"};
+
+char** complete(const char* text, int start, int) {
+    rl_attempted_completion_over = 1;
+    completionWords.clear();
+    std::string before(rl_line_buffer, std::size_t(start));
+    if (start == 0 && text[0] == ':')
+        completionWords.assign(std::begin(commandWords), std::end(commandWords));
+    else if (before.rfind(":force", 0) == 0)
+        for (std::string_view state : completionSimulator->concreteStates())
+            completionWords.emplace_back(state);
+    else
+        for (const EventStatus& event : completionSimulator->events())
+            completionWords.emplace_back(event.name);
+    return rl_completion_matches(text, nextCompletion);
+}
+#endif
+
+bool LineSource::next(const std::string& prompt, std::string& line) {
+#ifdef FSM2CPP_LINE_EDITING
+    (void)reader_;
+    run_.output.flush();
+    char* read = readline(prompt.c_str());
+    if (read == nullptr)
+        return false;
+    line = read;
+    std::free(read);
+    if (!wordsOf(line).empty())
+        add_history(line.c_str());
+    return true;
+#else
+    run_.output.buffer() += prompt;
+    run_.output.flush();
+    return reader_.next(line);
+#endif
+}
+
+void listEvents(Run& run) {
+    std::string out;
+    for (const EventStatus& event : run.simulator.events()) {
+        out += "  " + std::string(event.name);
+        if (!event.handled)
+            out += "  (not handled: FSMError)";
+        else if (event.by != run.simulator.currentState())
+            out += "  (by " + std::string(event.by) + ")";
+        out += "\n";
+    }
+    if (out.empty())
+        out = "  the machine has no events\n";
+    run.output.flush();
+    std::fputs(out.c_str(), stderr);
+}
+
+void listStates(Run& run) {
+    std::string out;
+    for (std::string_view state : run.simulator.concreteStates())
+        out += "  " + std::string(state) +
+               (state == run.simulator.currentState() ? "  (current)" : "") + "\n";
+    run.output.flush();
+    std::fputs(out.c_str(), stderr);
+}
+
+void say(Run& run, const std::string& message) {
+    run.output.flush();
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+// One command line; false for :quit.
+bool runCommand(Run& run, const std::vector<std::string_view>& words) {
+    std::string_view command = words[0];
+    if (command == ":quit" || command == ":q" || command == ":exit")
+        return false;
+    if (command == ":help") {
+        say(run, std::string(interactiveHelp).substr(0, std::strlen(interactiveHelp) - 1));
+    } else if (command == ":events") {
+        listEvents(run);
+    } else if (command == ":states") {
+        listStates(run);
+    } else if (command == ":reset") {
+        run.simulator.reset();
+        run.writeStart();
+    } else if (command == ":force") {
+        if (words.size() != 2)
+            say(run, ":force takes one state: :force STATE");
+        else if (run.simulator.force(words[1]))
+            say(run, "now in " + std::string(words[1]));
+        else if (run.simulator.isSuperState(words[1]))
+            say(run, "'" + std::string(words[1]) +
+                         "' is a super state; the machine is only ever in a concrete state");
+        else
+            say(run, "'" + std::string(words[1]) + "' is not a state of the machine");
+    } else {
+        say(run, "'" + std::string(command) + "' is not a command; :help lists them");
+    }
+    return true;
+}
+
+int runInteractive(Run& run, const std::string& shownName) {
+#ifdef FSM2CPP_LINE_EDITING
+    completionSimulator = &run.simulator;
+    rl_attempted_completion_function = complete;
+#endif
+    say(run, (run.model.fsmName.empty() ? std::string("The machine") : run.model.fsmName) +
+                 " from " + shownName + ". Type events, or :help.");
+    run.writeStart();
+    LineSource source(run);
+    std::string line;
+    while (source.next(promptFor(run.simulator), line)) {
+        std::vector<std::string_view> words = wordsOf(line);
+        if (words.empty())
+            continue;
+        if (words[0][0] == ':') {
+            if (!runCommand(run, words))
+                break;
+            continue;
+        }
+        for (std::string_view event : words)
+            if (!run.step(event)) {
+                run.sayNotAnEvent(event);
+                break;
+            }
+    }
+    return run.finish();
+}
+
+// --cover: the sequences on standard output; the pairs that cannot be taken as notes, on
+// standard error in GCC's form, or in the JSON Lines.
+int runCover(const Settings& settings, const StateModel& model, const std::string& shownName) {
+    Coverage coverage = coverTransitions(model);
+    Output output;
+    bool json = settings.format == Format::JSON;
+    for (const auto& sequence : coverage.sequences) {
+        std::string& out = output.buffer();
+        out += json ? "{\"sequence\":[" : "";
+        for (std::size_t i = 0; i < sequence.size(); ++i) {
+            if (i > 0)
+                out += json ? "," : " ";
+            out += json ? "\"" + std::string(sequence[i]) + "\"" : std::string(sequence[i]);
+        }
+        out += json ? "]}\n" : "\n";
+        output.written();
+    }
+    std::string notes;
+    for (const UntakenPair& pair : coverage.untaken) {
+        if (json)
+            output.buffer() += "{\"unreachable\":\"" + std::string(pair.state) + "\",\"event\":\"" +
+                               std::string(pair.event) + "\"}\n";
+        else
+            notes += placeText(shownName, pair.statePlace) + " note: '" + std::string(pair.event) +
+                     "' in '" + std::string(pair.state) +
+                     "' cannot be taken: no events lead from the start to '" +
+                     std::string(pair.state) + "'\n";
+        output.written();
+    }
+    output.flush();
+    std::fputs(notes.c_str(), stderr);
+    if (output.failed()) {
+        std::fprintf(stderr, "fsmsim: standard output: %s\n", std::strerror(errno));
+        return failedStatus;
+    }
+    return 0;
+}
+
+// --replay: each record of the trace against what the machine does.
+class Replay {
+  public:
+    Replay(const Settings& settings, const StateModel& model, Output& output)
+        : settings_(settings), model_(model), simulator_(model), output_(output) {}
+
+    int run() {
+        int descriptor =
+            settings_.trace == "-" ? 0 : open(settings_.trace.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0)
+            return fail(usageStatus, shownTrace() + ": " + std::strerror(errno));
+        LineReader reader(descriptor, nullptr);
+        std::string line;
+        int status = -1;
+        while (status < 0 && reader.next(line)) {
+            ++lineNumber_;
+            if (line.find_first_not_of(" \t") != std::string::npos)
+                status = replayRecord(line);
+        }
+        if (descriptor != 0)
+            close(descriptor);
+        if (status >= 0)
+            return status;
+        if (reader.errorNumber() != 0)
+            return fail(usageStatus, shownTrace() + ": " + std::strerror(reader.errorNumber()));
+        if (records_ == 0)
+            return fail(usageStatus, shownTrace() + ": no steps; a trace starts with " +
+                                         "{\"start\":STATE}, as fsmsim --format=json writes it");
+        output_.buffer() += shownTrace() + ": " + std::to_string(steps_) +
+                            (steps_ == 1 ? " step" : " steps") + " as recorded\n";
+        return 0;
+    }
+
+  private:
+    std::string shownTrace() const { return settings_.trace == "-" ? "<stdin>" : settings_.trace; }
+    std::string where() const { return shownTrace() + ":" + std::to_string(lineNumber_); }
+
+    int fail(int status, const std::string& message) {
+        output_.flush();
+        std::fprintf(stderr, "fsmsim: %s\n", message.c_str());
+        return status;
+    }
+
+    // -1 to go on, else the exit status.
+    int replayRecord(const std::string& line) {
+        nlohmann::json expected = nlohmann::json::parse(line, nullptr, false);
+        if (expected.is_discarded() || !expected.is_object())
+            return fail(usageStatus, where() + ": not a JSON object");
+        bool isStart = expected.contains("start") && expected["start"].is_string();
+        bool isStep = expected.contains("event") && expected["event"].is_string();
+        if (!isStart && !isStep)
+            return fail(usageStatus, where() + ": a record of a trace has \"start\" or \"event\"");
+        if (records_++ == 0 && !isStart)
+            return fail(usageStatus, where() + ": a trace starts with {\"start\":STATE}");
+        std::string actual;
+        if (isStart) {
+            simulator_.reset();
+            appendStartJson(actual, simulator_.currentState());
+        } else {
+            ++steps_;
+            std::string event = expected["event"];
+            Step step = simulator_.fire(event);
+            if (!step.isEvent)
+                return differs(line, notAnEventMessage(event, simulator_, model_.fsmName) + "\n");
+            appendStepJson(actual, step);
+        }
+        if (nlohmann::json::parse(actual) != expected)
+            return differs(line, actual);
+        return -1;
+    }
+
+    int differs(const std::string& expected, const std::string& actual) {
+        std::string trimmed = expected.substr(expected.find_first_not_of(" \t"));
+        trimmed = trimmed.substr(0, trimmed.find_last_not_of(" \t") + 1);
+        output_.buffer() += where() +
+                            ": the machine differs from the trace\n  expected: " + trimmed +
+                            "\n  actual:   " + actual;
+        return failedStatus;
+    }
+
+    const Settings& settings_;
+    const StateModel& model_;
+    Simulator simulator_;
+    Output& output_;
+    int lineNumber_ = 0;
+    std::size_t records_ = 0;
+    std::size_t steps_ = 0;
+};
+
+} // namespace
+
+} // namespace fsm2cpp
+
+using namespace fsm2cpp;
+
+int main(int argc, char** argv) {
+    ensureStandardStreams();
+    installOutOfMemoryHandler();
+    Settings settings = readArguments(argc, argv);
+    std::string shownName = settings.file == "-" ? "<stdin>" : settings.file;
+    Analysis analysis = readDescription(settings, shownName);
+    RunCheck check = checkRun(analysis);
+    showFindings(check.findings, shownName, settings.warnings);
+    if (!check.runnable) {
+        std::fprintf(stderr, "fsmsim: %s: the machine is not run\n", shownName.c_str());
+        exitProgram(failedStatus);
+    }
+    const StateModel& model = *analysis.model;
+
+    if (settings.mode == Mode::COVER)
+        exitProgram(runCover(settings, model, shownName));
+    if (settings.mode == Mode::REPLAY) {
+        Output output;
+        int status = Replay(settings, model, output).run();
+        output.flush();
+        exitProgram(output.failed() ? failedStatus : status);
+    }
+    Run run(settings, model);
+    bool interactive = settings.events.empty() && settings.file != "-" && isatty(0) && isatty(1);
+    exitProgram(interactive ? runInteractive(run, shownName) : runScript(run));
+}
