@@ -1,0 +1,447 @@
+#include "format/format.h"
+
+#include "language/token.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace fsm2cpp {
+
+namespace {
+
+constexpr int stateIndent = 2;      // a state block's lines
+constexpr int transitionIndent = 4; // a braced body's transitions
+constexpr int continuation = 2;     // a construct that a comment breaks goes on this much deeper
+// The scanner holds a line from its "/*" through its line feed in 16,382 bytes: a line that
+// carries a block comment is never made longer than this from the comment on.
+constexpr std::size_t blockCommentLineLimit = 16000;
+
+// How a token stands to the one before it.
+enum class Gap : std::uint8_t { GLUE, SPACE, LINE };
+
+struct Placement {
+    Gap gap = Gap::SPACE;
+    int indent = 0;           // LINE: the line's indent; else the indent of the line it is on
+    int commentIndent = 0;    // comments on lines of their own just before the token
+    bool opensBlock = false;  // a "{" whose content starts on lines of its own
+    bool closesBlock = false; // the "}" that ends such a content, on a line of its own
+};
+
+bool isHeaderKeyword(int code) {
+    return code == FSMNAME_KW || code == CONTEXT_KW || code == INITIAL_KW || code == HEADER_KW;
+}
+
+bool startsWithVersionWord(std::string_view text) {
+    return text.rfind("Version", 0) == 0 || text.rfind("version", 0) == 0 ||
+           text.rfind("VERSION", 0) == 0;
+}
+
+// Walks the tokens by the grammar and decides where each one stands. Fails where the tokens do
+// not follow the grammar, which a text that can be formatted never does.
+class Planner {
+  public:
+    explicit Planner(const Analysis& analysis)
+        : analysis_(analysis), placements_(analysis.tokens.size()) {}
+
+    bool plan() {
+        if (!headerItems() || !take('{', Gap::LINE, 0))
+            return false;
+        placements_[next_ - 1].opensBlock = true;
+        while (!at('}')) {
+            if (!stateBlock())
+                return false;
+        }
+        if (!closeBlock(0))
+            return false;
+        return next_ == analysis_.tokens.size();
+    }
+
+    std::vector<Placement> placements() { return std::move(placements_); }
+
+  private:
+    bool at(int code) const {
+        return next_ < analysis_.tokens.size() && analysis_.tokens[next_].code == code;
+    }
+
+    bool take(int code, Gap gap, int indent) {
+        if (!at(code))
+            return false;
+        Placement& placement = placements_[next_++];
+        placement.gap = gap;
+        placement.indent = indent;
+        placement.commentIndent = indent;
+        return true;
+    }
+
+    bool closeBlock(int indent) {
+        if (!take('}', Gap::LINE, indent))
+            return false;
+        placements_[next_ - 1].closesBlock = true;
+        placements_[next_ - 1].commentIndent = indent + stateIndent;
+        return true;
+    }
+
+    bool headerItems() {
+        for (;;) {
+            if (at(VERSION_LINE)) {
+                take(VERSION_LINE, Gap::LINE, 0);
+            } else if (next_ < analysis_.tokens.size() &&
+                       isHeaderKeyword(analysis_.tokens[next_].code)) {
+                take(analysis_.tokens[next_].code, Gap::LINE, 0);
+                if (!take(WORD, Gap::SPACE, 0))
+                    return false;
+            } else {
+                return true;
+            }
+        }
+    }
+
+    bool stateBlock() {
+        if (take('(', Gap::LINE, stateIndent)) {
+            if (!take(WORD, Gap::GLUE, stateIndent) || !take(')', Gap::GLUE, stateIndent))
+                return false;
+        } else if (!take(WORD, Gap::LINE, stateIndent)) {
+            return false;
+        }
+        if (take(':', Gap::SPACE, stateIndent) && !take(WORD, Gap::SPACE, stateIndent))
+            return false;
+        return stateBody();
+    }
+
+    bool stateBody() {
+        if (take('*', Gap::SPACE, stateIndent))
+            return true;
+        if (!take('{', Gap::SPACE, stateIndent))
+            return transition(Gap::SPACE, stateIndent);
+        if (at('}') && !hasCommentOrStray(next_))
+            return take('}', Gap::SPACE, stateIndent);
+        placements_[next_ - 1].opensBlock = true;
+        while (!at('}')) {
+            if (!take('*', Gap::LINE, transitionIndent) && !transition(Gap::LINE, transitionIndent))
+                return false;
+        }
+        return closeBlock(stateIndent);
+    }
+
+    bool transition(Gap gap, int indent) {
+        if (!take(WORD, gap, indent) || !take(WORD, Gap::SPACE, indent))
+            return false;
+        if (take(WORD, Gap::SPACE, indent))
+            return true;
+        if (!take('{', Gap::SPACE, indent))
+            return false;
+        while (take(WORD, Gap::SPACE, indent)) {
+        }
+        return take('}', Gap::SPACE, indent);
+    }
+
+    // Whether a comment or a stray character stands before the token.
+    bool hasCommentOrStray(std::size_t index) const {
+        const Token& token = analysis_.tokens[index];
+        for (std::uint32_t k = 0; k < token.leadingTrivia; ++k) {
+            Trivia::Kind kind = analysis_.trivia[token.firstTrivia + k].kind;
+            if (kind != Trivia::BLANKS && kind != Trivia::LINE_END)
+                return true;
+        }
+        return false;
+    }
+
+    const Analysis& analysis_;
+    std::vector<Placement> placements_;
+    std::size_t next_ = 0;
+};
+
+// A comment or a run of stray characters between two tokens, and the line ends around it.
+struct Element {
+    enum Kind : std::uint8_t { LINE_COMMENT, BLOCK_COMMENT, STRAY };
+    Kind kind = STRAY;
+    std::size_t offset = 0; // of its last character in the text
+    std::string text;
+    bool lineBefore = false;  // a line end separates it from what stands before it
+    bool blankBefore = false; // an empty line does
+    bool lineAfter = false;   // a line end follows it
+};
+
+// What stands between two tokens.
+struct Interval {
+    std::vector<Element> elements;
+    bool lineBefore = false; // before the token that follows
+    bool blankBefore = false;
+};
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r'))
+        --end;
+    return text.substr(0, end);
+}
+
+// The elements of trivia pieces [first, first + count). lineEnds: the line ends already passed
+// since the last thing written (1 at the start of the text and after a version line).
+void collectInterval(const Analysis& analysis, std::uint32_t first, std::uint32_t count,
+                     int lineEnds, Interval& interval) {
+    interval.elements.clear();
+    for (std::uint32_t k = first; k < first + count; ++k) {
+        const Trivia& piece = analysis.trivia[k];
+        std::string_view text = analysis.textOf(piece);
+        switch (piece.kind) {
+        case Trivia::BLANKS:
+        case Trivia::UNSCANNED:
+            break;
+        case Trivia::LINE_END:
+            ++lineEnds;
+            if (!interval.elements.empty())
+                interval.elements.back().lineAfter = true;
+            break;
+        case Trivia::LINE_COMMENT:
+        case Trivia::BLOCK_COMMENT:
+        case Trivia::STRAY_CHARACTER: {
+            bool stray = piece.kind == Trivia::STRAY_CHARACTER;
+            if (stray && lineEnds == 0 && !interval.elements.empty()) {
+                Element& last = interval.elements.back();
+                if (last.kind == Element::STRAY && last.offset + 1 == piece.offset) {
+                    // Two slashes side by side would open a line comment.
+                    if (last.text.back() == '/' && text[0] == '/')
+                        last.text += ' ';
+                    last.text += text;
+                    last.offset = piece.offset;
+                    break;
+                }
+            }
+            Element element;
+            element.kind = stray                                ? Element::STRAY
+                           : piece.kind == Trivia::LINE_COMMENT ? Element::LINE_COMMENT
+                                                                : Element::BLOCK_COMMENT;
+            element.offset = piece.offset + piece.length - 1;
+            element.text =
+                element.kind == Element::LINE_COMMENT ? withoutTrailingBlanks(text) : text;
+            element.lineBefore = lineEnds > 0;
+            element.blankBefore = lineEnds > 1;
+            interval.elements.push_back(std::move(element));
+            lineEnds = 0;
+            break;
+        }
+        }
+    }
+    interval.lineBefore = lineEnds > 0;
+    interval.blankBefore = lineEnds > 1;
+}
+
+// Builds the text line by line and keeps every line as the scanner needs it: nothing after a
+// line comment or a version line on their line, no second "*/" on a line with a block comment
+// (the comment would reach to it), and a line with a block comment not too long for the
+// scanner's buffer.
+class Writer {
+  public:
+    Writer(bool crLfLineEnds, std::size_t expectedSize) : crLf_(crLfLineEnds) {
+        out_.reserve(expectedSize + expectedSize / 8);
+    }
+
+    // Starts a new line at the indent, after one empty line when blank and allowed.
+    void newLine(int indent, bool blank) {
+        if (lineHasContent_)
+            endLine();
+        if (blank && !atBlockStart_ && !blankWritten_ && !out_.empty()) {
+            out_ += crLf_ ? "\r\n" : "\n";
+            blankWritten_ = true;
+        }
+        indent_ = indent;
+    }
+
+    // Appends a piece after a blank (or none when glued); when the line may not take it, on a
+    // new line at the continuation indent.
+    void append(std::string_view text, bool glued, bool blockComment, bool closesLine,
+                int continuationIndent) {
+        if (lineHasContent_ && (lineClosed_ || breaksBlockComment(text))) {
+            endLine();
+            indent_ = continuationIndent;
+        }
+        if (!lineHasContent_) {
+            out_.append(static_cast<std::size_t>(indent_), ' ');
+            lineHasContent_ = true;
+            atBlockStart_ = false;
+            blankWritten_ = false;
+        } else if (!glued) {
+            out_ += ' ';
+        }
+        if (blockComment && blockCommentAt_ == std::string::npos)
+            blockCommentAt_ = out_.size();
+        out_ += text;
+        lineClosed_ = closesLine;
+    }
+
+    // Nothing more goes on the current line.
+    void closeLine() { lineClosed_ = lineHasContent_; }
+
+    // The content that follows starts a block: no empty line before its first line.
+    void markBlockStart() { atBlockStart_ = true; }
+
+    std::string finish(bool finalLineEnd) {
+        if (lineHasContent_ && finalLineEnd)
+            endLine();
+        return std::move(out_);
+    }
+
+  private:
+    bool breaksBlockComment(std::string_view text) const {
+        if (blockCommentAt_ == std::string::npos)
+            return false;
+        return text.find("*/") != std::string_view::npos ||
+               out_.size() + 1 + text.size() - blockCommentAt_ > blockCommentLineLimit;
+    }
+
+    // A line whose content ends with a carriage return takes a carriage return and a line feed
+    // in every case, since a line feed alone would make the text-mode layer drop that carriage
+    // return. When it is the first line, the whole text takes them, as the first line end sets
+    // the text's line ends.
+    void endLine() {
+        bool endsWithCarriageReturn = !out_.empty() && out_.back() == '\r';
+        if (!firstLineEnded_) {
+            firstLineEnded_ = true;
+            crLf_ = crLf_ || endsWithCarriageReturn;
+        }
+        out_ += crLf_ || endsWithCarriageReturn ? "\r\n" : "\n";
+        lineHasContent_ = false;
+        lineClosed_ = false;
+        blockCommentAt_ = std::string::npos;
+    }
+
+    std::string out_;
+    bool crLf_;
+    bool firstLineEnded_ = false;
+    bool lineHasContent_ = false;
+    bool lineClosed_ = false;
+    bool atBlockStart_ = true;
+    bool blankWritten_ = false;
+    int indent_ = 0;
+    std::size_t blockCommentAt_ = std::string::npos;
+};
+
+class Layout {
+  public:
+    Layout(const Analysis& analysis, std::vector<Placement> placements)
+        : analysis_(analysis), placements_(std::move(placements)),
+          writer_(analysis.crLfLineEnds, analysis.text.size()) {}
+
+    std::string write() {
+        const std::vector<Token>& tokens = analysis_.tokens;
+        int lineEnds = 1;
+        for (std::size_t index = 0; index < tokens.size(); ++index) {
+            const Token& token = tokens[index];
+            collectInterval(analysis_, token.firstTrivia, token.leadingTrivia, lineEnds, interval_);
+            if (token.code == WORD && startsWithVersionWord(analysis_.textOf(token))) {
+                // Such a word is a name only on a last line without a line feed: it and what
+                // follows it stay on that line, unchanged.
+                writeToken(placements_[index], analysis_.textOf(token), false, true,
+                           std::string_view(analysis_.text).substr(token.offset));
+                return writer_.finish(false);
+            }
+            writeToken(placements_[index], analysis_.textOf(token), token.code == VERSION_LINE,
+                       false, {});
+            lineEnds = token.code == VERSION_LINE ? 1 : 0;
+        }
+        std::uint32_t trailing = analysis_.trailingTrivia;
+        collectInterval(analysis_, static_cast<std::uint32_t>(analysis_.trivia.size()) - trailing,
+                        trailing, lineEnds, interval_);
+        writeElements(0, 0, true);
+        return writer_.finish(true);
+    }
+
+  private:
+    // The interval's elements; indent for those on lines of their own, continuationIndent for
+    // the rest. Returns whether the last one leaves the next piece on its line.
+    bool writeElements(int indent, int continuationIndent, bool blankAllowed) {
+        bool nextOnSameLine = false;
+        for (const Element& element : interval_.elements) {
+            if (element.lineBefore)
+                writer_.newLine(indent, blankAllowed && element.blankBefore);
+            writer_.append(element.text, false, element.kind == Element::BLOCK_COMMENT,
+                           element.kind == Element::LINE_COMMENT, continuationIndent);
+            if (element.lineAfter)
+                writer_.closeLine();
+            nextOnSameLine = !element.lineAfter;
+        }
+        return nextOnSameLine;
+    }
+
+    void writeToken(const Placement& placement, std::string_view text, bool versionLine,
+                    bool verbatim, std::string_view verbatimText) {
+        bool onLine = placement.gap == Gap::LINE;
+        int continuationIndent = placement.indent + continuation;
+        bool nextOnSameLine = writeElements(onLine ? placement.commentIndent : continuationIndent,
+                                            continuationIndent, onLine);
+        bool blank = onLine && !placement.closesBlock && interval_.blankBefore;
+        bool glued = false;
+        if (!interval_.elements.empty()) {
+            if (!nextOnSameLine)
+                writer_.newLine(onLine ? placement.indent : continuationIndent, blank);
+        } else if (onLine) {
+            writer_.newLine(placement.indent, blank);
+        } else {
+            glued = placement.gap == Gap::GLUE;
+        }
+        if (verbatim) {
+            writer_.append(verbatimText, glued, false, false, continuationIndent);
+            return;
+        }
+        if (versionLine)
+            text.remove_suffix(1); // its line feed: the writer ends the line
+        writer_.append(text, glued, false, versionLine, continuationIndent);
+        if (placement.opensBlock)
+            writer_.markBlockStart();
+    }
+
+    const Analysis& analysis_;
+    std::vector<Placement> placements_;
+    Writer writer_;
+    Interval interval_;
+};
+
+bool stopsTheParse(DiagnosticKind kind) {
+    switch (kind) {
+    case DiagnosticKind::BufferUnavailable:
+    case DiagnosticKind::ReadFailed:
+    case DiagnosticKind::BufferOverflow:
+    case DiagnosticKind::SyntaxError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr char endOfInputMark = 26;
+
+} // namespace
+
+bool canFormat(const Analysis& analysis) {
+    if (analysis.readErrorNumber != 0 || !analysis.descriptionComplete || !analysis.inputComplete)
+        return false;
+    for (const StoredDiagnostic& stored : analysis.diagnostics)
+        if (stopsTheParse(stored.diagnostic.kind))
+            return false;
+    return true;
+}
+
+FormatOutcome formatDescription(const Analysis& analysis) {
+    FormatOutcome outcome;
+    if (!canFormat(analysis))
+        return outcome;
+    Planner planner(analysis);
+    if (!planner.plan())
+        return outcome;
+    outcome.text = Layout(analysis, planner.placements()).write();
+    outcome.formatted = true;
+    return outcome;
+}
+
+FormatOutcome formatText(const Analysis& analysis, std::string_view rawText) {
+    FormatOutcome outcome = formatDescription(analysis);
+    std::size_t mark = rawText.find(endOfInputMark);
+    if (outcome.formatted && mark != std::string_view::npos)
+        outcome.text += rawText.substr(mark);
+    return outcome;
+}
+
+} // namespace fsm2cpp
