@@ -2,8 +2,9 @@
 #
 # Runs fsmcheck and then fsm2cpp on <description> at build time and adds the two files that it writes to <target>:
 # the implementation file as a source, and the folder of both, in the build tree, to the target's
-# include path, so that the target's sources can include the header. The files are written again
-# whenever the description or fsm2cpp itself changes.
+# include path, so that the target's sources can include the header. fsm2cpp runs again whenever
+# the description or fsm2cpp itself changes, but a generated file is replaced only when its
+# content changed: a description touched, or edited in its comments alone, recompiles nothing.
 #
 # fsm2cpp names the files after the machine, the name given with FSMName in the description, with
 # its first letter lowered when it is a capital: a machine Door gives door.h and door.cpp. MACHINE
@@ -74,22 +75,38 @@ function(fsm2cpp_generate target description)
     set(header "${output_directory}/${base_name}.h")
     set(source "${output_directory}/${base_name}.cpp")
 
+    # The stamp, touched by every successful run, is what the build compares with the
+    # description; the two files are byproducts, which keep their time when their content is the
+    # same, so that nothing that includes them is compiled again. Ninja runs the command again
+    # when a byproduct is missing; Make has no rule for one, so there the stamp depends on both
+    # through a dependency file, in which a missing file counts as changed.
+    set(stamp "${output_directory}/${base_name}.stamp")
+    set(depfile_arguments "")
+    set(write_depfile OFF)
+    if(CMAKE_GENERATOR MATCHES "Makefiles")
+        set(depfile_arguments DEPFILE "${stamp}.d")
+        set(write_depfile ON)
+    endif()
     set(run_script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/Fsm2cppRun.cmake")
     add_custom_command(
-        OUTPUT "${header}" "${source}"
+        OUTPUT "${stamp}"
+        BYPRODUCTS "${header}" "${source}"
+        ${depfile_arguments}
         COMMAND "${CMAKE_COMMAND}"
                 "-DFSM2CPP=$<TARGET_FILE:fsm2cpp::fsm2cpp>"
                 "-DDESCRIPTION=${description}"
                 "-DMACHINE=${arg_MACHINE}"
                 "-DOUTPUT_DIRECTORY=${output_directory}"
                 "-DBASE_NAME=${base_name}"
+                "-DSTAMP=${stamp}"
+                "-DWRITE_DEPFILE=${write_depfile}"
                 ${check_arguments}
                 -P "${run_script}"
         DEPENDS "${description}" "$<TARGET_FILE:fsm2cpp::fsm2cpp>" ${check_depends} "${run_script}"
         COMMENT "fsm2cpp: generating ${base_name}.h and ${base_name}.cpp from ${description_name}"
         VERBATIM)
 
-    target_sources("${target}" PRIVATE "${header}" "${source}")
+    target_sources("${target}" PRIVATE "${stamp}" "${header}" "${source}")
     # The generated files draw two warnings by their fixed format: _versID is never used, and the
     # FSM class's destructor deletes states whose destructor is not virtual. The header is compiled
     # as part of every source that includes it, so its folder is a system include folder, whose

@@ -1,12 +1,15 @@
 # The build step of fsm2cpp_generate: runs fsmcheck, when given, and fsm2cpp on one description
-# and puts the two files that fsm2cpp writes into the output folder. Called with -DFSM2CPP,
-# -DDESCRIPTION, -DMACHINE, -DOUTPUT_DIRECTORY and -DBASE_NAME, and -DFSMCHECK with
-# -DCHECK_OPTIONS unless the check is skipped.
+# and puts the two files that fsm2cpp writes into the output folder, then touches the stamp.
+# Called with -DFSM2CPP, -DDESCRIPTION, -DMACHINE, -DOUTPUT_DIRECTORY, -DBASE_NAME, -DSTAMP and
+# -DWRITE_DEPFILE (ON when the generator needs the dependency file <stamp>.d), and -DFSMCHECK
+# with -DCHECK_OPTIONS unless the check is skipped.
 #
 # fsm2cpp writes into its working directory, so it runs in a scratch folder of its own: only when
-# it succeeds and has written the two expected files do they replace the previous ones. On any
-# failure the previous files are removed as well, so that no output of an earlier description is
-# left to compile.
+# it succeeds and has written the two expected files do they replace the previous ones, and each
+# only when its content differs, so that an unchanged file keeps its time and nothing that
+# includes it is compiled again. On any failure the previous files and the stamp are removed as
+# well, so that no output of an earlier description is left to compile and the next build runs
+# again.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -21,10 +24,10 @@ if(DEFINED FSMCHECK)
     execute_process(COMMAND "${FSMCHECK}" ${CHECK_OPTIONS} -- "${DESCRIPTION}"
                     RESULT_VARIABLE check_status)
     if(check_status STREQUAL "1")
-        file(REMOVE "${header}" "${source}")
+        file(REMOVE "${header}" "${source}" "${STAMP}")
         message(FATAL_ERROR "fsmcheck found errors; fsm2cpp did not run")
     elseif(NOT check_status STREQUAL "0")
-        file(REMOVE "${header}" "${source}")
+        file(REMOVE "${header}" "${source}" "${STAMP}")
         message(FATAL_ERROR "fsmcheck could not check the description (status ${check_status})")
     endif()
 endif()
@@ -49,14 +52,14 @@ endif()
 
 if(NOT status STREQUAL "0")
     file(REMOVE_RECURSE "${scratch}")
-    file(REMOVE "${header}" "${source}")
+    file(REMOVE "${header}" "${source}" "${STAMP}")
     message(FATAL_ERROR "fsm2cpp failed on ${DESCRIPTION}")
 endif()
 if(NOT EXISTS "${scratch}/${BASE_NAME}.h" OR NOT EXISTS "${scratch}/${BASE_NAME}.cpp")
     file(GLOB written RELATIVE "${scratch}" "${scratch}/*")
     list(JOIN written " and " written)
     file(REMOVE_RECURSE "${scratch}")
-    file(REMOVE "${header}" "${source}")
+    file(REMOVE "${header}" "${source}" "${STAMP}")
     # NOTICE prints the text as it is; the error's own text would be wrapped.
     message(NOTICE "${DESCRIPTION}: not the machine ${MACHINE}: fsm2cpp wrote ${written} instead "
                    "of ${BASE_NAME}.cpp and ${BASE_NAME}.h. Give fsm2cpp_generate the "
@@ -64,6 +67,24 @@ if(NOT EXISTS "${scratch}/${BASE_NAME}.h" OR NOT EXISTS "${scratch}/${BASE_NAME}
     message(FATAL_ERROR "fsm2cpp_generate: wrong MACHINE for ${DESCRIPTION}")
 endif()
 
-file(RENAME "${scratch}/${BASE_NAME}.h" "${header}")
-file(RENAME "${scratch}/${BASE_NAME}.cpp" "${source}")
+foreach(written IN ITEMS "${BASE_NAME}.h" "${BASE_NAME}.cpp")
+    file(COPY_FILE "${scratch}/${written}" "${OUTPUT_DIRECTORY}/${written}" ONLY_IF_DIFFERENT)
+endforeach()
+# The stamp depends on the two files, so that Make runs this again when one is deleted. The
+# file's text never changes, and it is written only when missing: CMake's Makefiles take in a
+# dependency file each time it is newer than what they already took.
+if(WRITE_DEPFILE AND NOT EXISTS "${STAMP}.d")
+    set(escaped "")
+    foreach(path IN ITEMS "${STAMP}" "${header}" "${source}")
+        string(REPLACE " " "\\ " path "${path}")
+        string(REPLACE "#" "\\#" path "${path}")
+        string(REPLACE "$" "$$" path "${path}")
+        list(APPEND escaped "${path}")
+    endforeach()
+    list(POP_FRONT escaped target)
+    list(JOIN escaped " " prerequisites)
+    file(WRITE "${scratch}/depfile" "${target}: ${prerequisites}\n")
+    file(RENAME "${scratch}/depfile" "${STAMP}.d")
+endif()
 file(REMOVE_RECURSE "${scratch}")
+file(TOUCH "${STAMP}")
