@@ -1,51 +1,20 @@
 #include "check/checker.h"
-#include "model/declarations.h"
 
 #include "check/description_checks.h"
 #include "check/finding_list.h"
 #include "check/front_end_findings.h"
 #include "check/generated_code_checks.h"
-#include "language/parser.h"
-#include "model/checks.h"
 #include "source/source_lines.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <unordered_set>
+#include <utility>
 
 namespace fsm2cpp {
 
 namespace {
 
 constexpr std::string_view directiveMarker = "fsmcheck:";
-
-// The whole raw input; stops at the first failed read, whose cause it keeps.
-std::string readAll(RawRead& read, int& errorNumber) {
-    std::string raw;
-    char block[TextModeInput::blockSize];
-    for (;;) {
-        long count = read(block, sizeof block);
-        if (count == 0)
-            return raw;
-        if (count < 0) {
-            errorNumber = errno != 0 ? errno : EIO;
-            return raw;
-        }
-        raw.append(block, static_cast<std::size_t>(count));
-    }
-}
-
-// The input after the text-mode layer, as the scanner reads it.
-std::string translated(std::string_view raw) {
-    TextModeInput input(readText(raw));
-    std::string text;
-    text.reserve(raw.size());
-    char block[TextModeInput::blockSize];
-    long count;
-    while ((count = input.read(block, sizeof block)) > 0)
-        text.append(block, static_cast<std::size_t>(count));
-    return text;
-}
 
 // Codes silenced by "// fsmcheck: disable=CODE[,CODE]" comments: for the next line, or for the
 // whole file when the comment stands before the first token.
@@ -110,41 +79,29 @@ bool isSilenced(const Finding& finding, const CheckOptions& options, const Direc
            directives.byLine.count(std::to_string(finding.place.line) + ":" + finding.code) > 0;
 }
 
-} // namespace
-
-CheckResult checkDescription(RawRead read, const CheckOptions& options) {
-    CheckResult result;
-    std::string raw = readAll(read, result.readErrorNumber);
-    result.text = translated(raw);
-    SourceLines lines(result.text);
-
-    // The scanner reads the raw input through its own text-mode layer, as fsm2cpp's does.
+// The findings, and the read error; the caller adds the text.
+CheckResult findingsOf(const Analysis& analysis, const CheckOptions& options) {
     FindingList findings;
-    FrontEndFindings frontEnd(findings, lines);
-    TextModeInput input(readText(raw));
-    Scanner scanner(input, frontEnd);
-    StateModel model;
-    ModelBuilder builder(model, frontEnd);
-    Parser parser(scanner, builder, frontEnd, &frontEnd);
-    bool complete = parser.parseDescription();
-    if (complete) {
-        reportUndeclaredStates(model, frontEnd);
-        parser.parseEndOfInput();
-    }
-    frontEnd.completeWith(model);
+    FrontEndSummary frontEnd = reportFrontEndFindings(analysis, findings);
+    const StateModel& model = *analysis.model;
+    const SourceLines& lines = analysis.lines;
+    bool complete = analysis.descriptionComplete;
 
     // A declaration in error is left out of the model, so the checks of the whole machine
     // would only repeat that error in other words.
     complete = complete && !findings.hasErrors();
-    SourcePlace start = frontEnd.firstTokenPlace();
+    SourcePlace start = frontEnd.firstTokenPlace;
     checkGeneratedCode(model, complete, start, findings);
     checkRepeatedHeaderItems(model, findings);
     if (complete)
         checkReachability(model, findings);
     checkActionsNamedLikeEvents(model, findings);
     checkDoubleUnderscores(model, findings);
-    checkEchoedRuns(frontEnd.echoedRuns(), lines, findings);
+    checkEchoedRuns(frontEnd.echoedRuns, lines, findings);
     Directives directives = readDirectives(lines, start.line, findings);
+
+    CheckResult result;
+    result.readErrorNumber = analysis.readErrorNumber;
 
     for (Finding& finding : findings.findings()) {
         if (isSilenced(finding, options, directives))
@@ -158,6 +115,21 @@ CheckResult checkDescription(RawRead read, const CheckOptions& options) {
                          return std::make_pair(a.place.line, a.place.firstColumn) <
                                 std::make_pair(b.place.line, b.place.firstColumn);
                      });
+    return result;
+}
+
+} // namespace
+
+CheckResult checkAnalysis(const Analysis& analysis, const CheckOptions& options) {
+    CheckResult result = findingsOf(analysis, options);
+    result.text = analysis.text;
+    return result;
+}
+
+CheckResult checkDescription(RawRead read, const CheckOptions& options) {
+    Analysis analysis = analyzeInput(std::move(read));
+    CheckResult result = findingsOf(analysis, options);
+    result.text = std::move(analysis.text);
     return result;
 }
 

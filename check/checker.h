@@ -3,6 +3,7 @@
 // says what to change. The language server publishes the same findings.
 #pragma once
 
+#include "analysis/analysis.h"
 #include "language/input.h"
 #include "source/diagnostic.h"
 
@@ -19,12 +20,29 @@ struct FindingNote {
     std::string message;
 };
 
+// A change to the text after the text-mode layer: lines count from 1, columns are 1-based byte
+// columns, and the end is exclusive; an insertion has its end at its start.
+struct TextEdit {
+    int line = 1;
+    int column = 1;
+    int endLine = 1;
+    int endColumn = 1;
+    std::string replacement;
+};
+
+// A mechanical repair of a finding: applied together, its edits make the finding go away.
+struct FixIt {
+    std::string title;
+    std::vector<TextEdit> edits;
+};
+
 struct Finding {
     Severity severity = Severity::ERROR;
     std::string code;  // stable, explained in fsmcheck(1)
     SourcePlace place; // the line is the one fsm2cpp names, where it names one
     std::string message;
     std::vector<FindingNote> notes;
+    std::vector<FixIt> fixes; // none when no repair is mechanical
 };
 
 struct CheckOptions {
@@ -37,6 +55,9 @@ struct CheckResult {
     int readErrorNumber = 0;       // not 0: the input could not be read to its end
     std::string text;              // the input as the scanner saw it, for showing its lines
 };
+
+// Checks a description from its analysis: its tokens, diagnostics and model.
+CheckResult checkAnalysis(const Analysis& analysis, const CheckOptions& options);
 
 // Checks the description that the raw reads deliver.
 CheckResult checkDescription(RawRead read, const CheckOptions& options);

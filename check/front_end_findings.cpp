@@ -2,6 +2,7 @@
 
 #include "language/token.h"
 
+#include <algorithm>
 #include <string>
 
 namespace fsm2cpp {
@@ -70,36 +71,78 @@ bool startsWithVersionKeyword(std::string_view text) {
     return false;
 }
 
-} // namespace
+bool startsBefore(const SourcePlace& a, const SourcePlace& b) {
+    return a.line < b.line || (a.line == b.line && a.firstColumn < b.firstColumn);
+}
 
-void FrontEndFindings::tokenTaken(int code, TokenRole role, std::string_view,
-                                  const SourcePlace& place) {
-    if (!anyToken_) {
-        anyToken_ = true;
-        firstToken_ = place;
-    }
-    lastCode_ = code;
-    lastRole_ = role;
-    if (role == TokenRole::STATE_HEAD)
-        lastHeadPlace_ = place;
+class FrontEndFindings {
+  public:
+    FrontEndFindings(const Analysis& analysis, FindingList& findings)
+        : analysis_(analysis), lines_(analysis.lines), findings_(findings) {}
+
+    void report(const Diagnostic& diagnostic);
+    // Adds to each naming error what the finished model knows (a super state declared later).
+    void completeWith(const StateModel& model);
+    std::vector<EchoedRun> takeEchoedRuns() { return std::move(echoed_); }
+
+  private:
+    void reportSyntaxError(const Diagnostic& diagnostic);
+    std::string expectedText(const Diagnostic& diagnostic) const;
+    SourcePlace reportedPlace(const Diagnostic& diagnostic) const;
+    // The last token the parser took, which the token a syntax error found follows; none
+    // when it took none.
+    const Token* lastTakenToken() const;
+    // Whether the token that starts at the place is a state's head.
+    bool isStateHead(const SourcePlace& place) const;
+
+    const Analysis& analysis_;
+    const SourceLines& lines_;
+    FindingList& findings_;
+    std::vector<EchoedRun> echoed_;
+    struct PendingSuperState {
+        std::size_t finding;
+        std::string name;
+    };
+    std::vector<PendingSuperState> undefinedSuperStates_;
+};
+
+// The parser takes tokens in input order and stops for good, so the tokens it took come first.
+const Token* FrontEndFindings::lastTakenToken() const {
+    const std::vector<Token>& tokens = analysis_.tokens;
+    auto firstUnparsed = std::partition_point(tokens.begin(), tokens.end(), [](const Token& token) {
+        return token.role != TokenRole::UNPARSED;
+    });
+    return firstUnparsed == tokens.begin() ? nullptr : &*(firstUnparsed - 1);
+}
+
+bool FrontEndFindings::isStateHead(const SourcePlace& place) const {
+    const std::vector<Token>& tokens = analysis_.tokens;
+    auto token = std::lower_bound(
+        tokens.begin(), tokens.end(), place,
+        [](const Token& token, const SourcePlace& at) { return startsBefore(token.place, at); });
+    return token != tokens.end() && token->place.line == place.line &&
+           token->place.firstColumn == place.firstColumn && token->role == TokenRole::STATE_HEAD;
 }
 
 // The name that a lone EXPECT_NAME asks for, from the token taken before it.
 std::string FrontEndFindings::expectedText(const Diagnostic& diagnostic) const {
     std::uint32_t expected = diagnostic.expected;
+    const Token* last = lastTakenToken();
+    int lastCode = last != nullptr ? last->code : END_OF_INPUT;
+    TokenRole lastRole = last != nullptr ? last->role : TokenRole::PUNCTUATION;
     std::string name = "a name";
     if (expected == EXPECT_NAME) {
-        if (lastCode_ == FSMNAME_KW)
+        if (lastCode == FSMNAME_KW)
             name = "a machine name";
-        else if (lastCode_ == CONTEXT_KW)
+        else if (lastCode == CONTEXT_KW)
             name = "the context class's name";
-        else if (lastCode_ == INITIAL_KW)
+        else if (lastCode == INITIAL_KW)
             name = "a state name";
-        else if (lastCode_ == HEADER_KW)
+        else if (lastCode == HEADER_KW)
             name = "a header file's name";
-        else if (lastCode_ == '(' || lastCode_ == ':')
+        else if (lastCode == '(' || lastCode == ':')
             name = "a super state's name";
-        else if (lastRole_ == TokenRole::EVENT)
+        else if (lastRole == TokenRole::EVENT)
             name = "the next state's name";
     } else if (expected & EXPECT_OPEN_PAREN) {
         name = "a state name";
@@ -211,28 +254,26 @@ void FrontEndFindings::report(const Diagnostic& diagnostic) {
         reportSyntaxError(diagnostic);
         return;
     case DiagnosticKind::CannotBeSuperState: {
-        bool isHead = diagnostic.place.line == lastHeadPlace_.line &&
-                      diagnostic.place.firstColumn == lastHeadPlace_.firstColumn;
         std::string text =
-            isHead ? name +
-                         " is a super state; a head without parentheses cannot reopen it as a "
-                         "concrete state: write (" +
-                         std::string(diagnostic.text) + ") or choose another name"
-                   : "the next state " + name +
-                         " is a super state, which has no instance to switch to; name one of "
-                         "its concrete sub states";
+            isStateHead(diagnostic.place)
+                ? name +
+                      " is a super state; a head without parentheses cannot reopen it as a "
+                      "concrete state: write (" +
+                      std::string(diagnostic.text) + ") or choose another name"
+                : "the next state " + name +
+                      " is a super state, which has no instance to switch to; name one of "
+                      "its concrete sub states";
         Finding& finding = findings_.add("super-state-as-state", reportedPlace(diagnostic), text);
         finding.notes.push_back(
             {diagnostic.declaredAt, name + " is declared as a super state here"});
         return;
     }
     case DiagnosticKind::CannotBeTarget: {
-        bool isHead = diagnostic.place.line == lastHeadPlace_.line &&
-                      diagnostic.place.firstColumn == lastHeadPlace_.firstColumn;
-        std::string text = isHead ? name + " is a concrete state; it cannot be reopened as a super "
-                                           "state: drop the parentheses or choose another name"
-                                  : name + " is a concrete state and cannot be a super state; "
-                                           "derive from a state declared in parentheses";
+        std::string text = isStateHead(diagnostic.place)
+                               ? name + " is a concrete state; it cannot be reopened as a super "
+                                        "state: drop the parentheses or choose another name"
+                               : name + " is a concrete state and cannot be a super state; "
+                                        "derive from a state declared in parentheses";
         Finding& finding = findings_.add("state-as-super-state", reportedPlace(diagnostic), text);
         finding.notes.push_back(
             {diagnostic.declaredAt, name + " is declared as a concrete state here"});
@@ -264,6 +305,20 @@ void FrontEndFindings::completeWith(const StateModel& model) {
             {placeOf(state->headMention, *state->name),
              quoted(pending.name) + " is declared only here, later"});
     }
+}
+
+} // namespace
+
+FrontEndSummary reportFrontEndFindings(const Analysis& analysis, FindingList& findings) {
+    FrontEndFindings frontEnd(analysis, findings);
+    for (const StoredDiagnostic& stored : analysis.diagnostics)
+        frontEnd.report(stored.view());
+    frontEnd.completeWith(*analysis.model);
+    FrontEndSummary summary;
+    summary.echoedRuns = frontEnd.takeEchoedRuns();
+    if (!analysis.tokens.empty() && analysis.tokens.front().role != TokenRole::UNPARSED)
+        summary.firstTokenPlace = analysis.tokens.front().place;
+    return summary;
 }
 
 } // namespace fsm2cpp
