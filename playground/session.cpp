@@ -1,0 +1,291 @@
+#include "playground/session.h"
+
+#include "dotgen/dot_writer.h"
+#include "dotgen/mermaid_writer.h"
+#include "playground/neighbourhood.h"
+#include "source/line_table.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace fsm2cpp {
+
+namespace {
+
+// The UTF-16 code units before each byte offset of a UTF-8 text; the identity for ASCII.
+class Utf16Offsets {
+  public:
+    explicit Utf16Offsets(std::string_view text) {
+        bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii)
+            return;
+        before_.reserve(text.size() + 1);
+        std::size_t units = 0;
+        for (char c : text) {
+            before_.push_back(units);
+            unsigned char byte = static_cast<unsigned char>(c);
+            if (byte >= 0xf0)
+                units += 2; // a character beyond the BMP is a surrogate pair
+            else if (byte < 0x80 || byte >= 0xc0)
+                units += 1; // a continuation byte adds nothing
+        }
+        before_.push_back(units);
+    }
+
+    std::size_t of(std::size_t byteOffset) const {
+        if (before_.empty())
+            return byteOffset;
+        return before_[std::min(byteOffset, before_.size() - 1)];
+    }
+
+  private:
+    std::vector<std::size_t> before_;
+};
+
+const char* severityWord(Severity severity) {
+    return severity == Severity::ERROR ? "error" : "warning";
+}
+
+std::string locus(const SourcePlace& place) {
+    return std::to_string(place.line) + ":" + std::to_string(std::max(place.firstColumn, 1)) + ":";
+}
+
+EditorSpan spanOf(const SourcePlace& place, const LineTable& lines, const Utf16Offsets& units) {
+    std::size_t begin = lines.beginOf(place);
+    std::size_t end = std::max(begin, lines.endOf(place));
+    return {units.of(begin), units.of(end)};
+}
+
+// fsm2cpp's own text for the diagnostic it stops at.
+std::string fsm2cppText(const StoredDiagnostic& stored) {
+    const Diagnostic& diagnostic = stored.diagnostic;
+    std::string line = std::to_string(diagnostic.reportedLine);
+    const std::string& name = stored.text;
+    switch (diagnostic.kind) {
+    case DiagnosticKind::SyntaxError:
+        return "Line " + line + ":syntax error";
+    case DiagnosticKind::CannotBeSuperState:
+        return "Line: " + line + ". '" + name + "' can't be a super state";
+    case DiagnosticKind::CannotBeTarget:
+        return "Line: " + line + ". '" + name + "' can't be a target of a transition.";
+    case DiagnosticKind::NotDefined:
+    case DiagnosticKind::NeverDeclared:
+        return "Line " + line + ": '" + name + "' not defined";
+    case DiagnosticKind::BufferUnavailable:
+        return "out of dynamic memory in yy_create_buffer()";
+    case DiagnosticKind::ReadFailed:
+        return "read() in flex scanner failed";
+    case DiagnosticKind::BufferOverflow:
+        return "fatal error - scanner input buffer overflow";
+    case DiagnosticKind::EchoedCharacter:
+        break;
+    }
+    return {};
+}
+
+// Whether fsm2cpp would report the diagnostic while reading the text after the closing "}":
+// only the scanner and the parser read on once the files are written.
+bool followsTheFiles(const Analysis& analysis, const StoredDiagnostic& stored) {
+    if (!analysis.descriptionComplete)
+        return false;
+    switch (stored.diagnostic.kind) {
+    case DiagnosticKind::SyntaxError:
+    case DiagnosticKind::BufferUnavailable:
+    case DiagnosticKind::ReadFailed:
+    case DiagnosticKind::BufferOverflow:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// fsm2cpp creates each file by its name in the current directory; a name longer than a file
+// name may be fails there. It creates the implementation file first.
+constexpr std::size_t longestFileName = 255;
+
+} // namespace
+
+void PlaygroundSession::update(std::string rawText, bool restart) {
+    // The simulator reads the model that the new analysis replaces.
+    simulator_.reset();
+    raw_ = std::move(rawText);
+    analysis_ = analyze(raw_);
+    collectFindings(checkText(raw_, CheckOptions{}));
+    writeFiles();
+    stateCount_ = 0;
+    transitionCount_ = 0;
+    forEachStateDepthFirst(analysis_.model->topStates, [&](const State& state) {
+        ++stateCount_;
+        for (const Transition* transition = state.transitions; transition;
+             transition = transition->next)
+            ++transitionCount_;
+    });
+    startSimulation(restart);
+    drawDiagram();
+}
+
+void PlaygroundSession::startSimulation(bool restart) {
+    RunCheck check = checkRun(analysis_);
+    runReason_.clear();
+    if (!check.runnable) {
+        for (const Finding& finding : check.findings.findings)
+            if (finding.severity == Severity::ERROR) {
+                runReason_ = "The machine is not run: " + locus(finding.place) + " " +
+                             finding.message + " [" + finding.code + "]";
+                break;
+            }
+        return;
+    }
+    simulator_.emplace(*analysis_.model);
+    if (restart || current_.empty() || !simulator_->force(current_))
+        simulator_->reset();
+    current_ = std::string(simulator_->currentState());
+}
+
+std::optional<PageStep> PlaygroundSession::fire(std::string_view event) {
+    if (!simulator_)
+        return std::nullopt;
+    Step step = simulator_->fire(event);
+    if (!step.isEvent)
+        return std::nullopt;
+    PageStep shown;
+    shown.handled = step.handled;
+    shown.text = std::string(step.event) + ": ";
+    if (step.handled) {
+        shown.text += std::string(step.from) + " -> " + std::string(step.to);
+        for (std::size_t i = 0; i < step.actions.size(); ++i)
+            shown.text += (i == 0 ? " / " : " ") + std::string(step.actions[i]);
+    } else {
+        shown.text += "FSMError in " + std::string(step.from);
+    }
+    current_ = std::string(simulator_->currentState());
+    if (!diagram_.whole)
+        drawAroundCurrent();
+    return shown;
+}
+
+void PlaygroundSession::reset() {
+    if (!simulator_)
+        return;
+    simulator_->reset();
+    current_ = std::string(simulator_->currentState());
+    if (!diagram_.whole)
+        drawAroundCurrent();
+}
+
+PageSimulation PlaygroundSession::simulation() const {
+    PageSimulation shown;
+    if (!simulator_) {
+        shown.reason = runReason_;
+        return shown;
+    }
+    shown.runnable = true;
+    shown.current = current_;
+    for (const EventStatus& status : simulator_->events()) {
+        PageEvent event;
+        event.name = std::string(status.name);
+        event.enabled = status.handled;
+        event.by = std::string(status.by);
+        event.inherited = status.handled && status.by != simulator_->currentState();
+        shown.events.push_back(std::move(event));
+    }
+    return shown;
+}
+
+FormatOutcome PlaygroundSession::format(const std::string& rawText) const {
+    if (rawText == raw_)
+        return formatText(analysis_, raw_);
+    return formatText(analyze(rawText), rawText);
+}
+
+void PlaygroundSession::collectFindings(const CheckResult& result) {
+    findings_.clear();
+    LineTable lines(raw_, PositionEncoding::UTF8);
+    Utf16Offsets units(raw_);
+    for (const Finding& finding : result.findings) {
+        PageFinding shown;
+        shown.severity = finding.severity;
+        shown.code = finding.code;
+        shown.message = finding.message;
+        shown.text = locus(finding.place) + " " + severityWord(finding.severity) + ": " +
+                     finding.message + " [" + finding.code + "]";
+        shown.span = spanOf(finding.place, lines, units);
+        for (const FindingNote& note : finding.notes)
+            shown.notes.push_back(
+                {spanOf(note.place, lines, units), locus(note.place) + " note: " + note.message});
+        findings_.push_back(std::move(shown));
+    }
+}
+
+void PlaygroundSession::writeFiles() {
+    files_ = PageFiles();
+    accepted_ = false;
+    const StoredDiagnostic* stop = analysis_.firstError();
+    if (stop != nullptr && !followsTheFiles(analysis_, *stop)) {
+        files_.reason = "fsm2cpp writes no files: " + fsm2cppText(*stop);
+        return;
+    }
+    if (stop == nullptr && !analysis_.descriptionComplete) {
+        files_.reason = "fsm2cpp writes no files: the description is incomplete";
+        return;
+    }
+    accepted_ = true;
+    std::string implementationName = generatedFileName(analysis_.model->fsmName, ".cpp");
+    if (implementationName.size() > longestFileName) {
+        files_.reason = "fsm2cpp writes no files: " + implementationName + ": File name too long";
+        return;
+    }
+    files_.written = true;
+    files_.files = generateInMemory(*analysis_.model);
+    if (stop != nullptr)
+        files_.reason = "fsm2cpp writes both files, then reports " + fsm2cppText(*stop) +
+                        " and ends with status 1";
+}
+
+bool PlaygroundSession::drawable() const {
+    return accepted_;
+}
+
+void PlaygroundSession::drawDiagram() {
+    diagram_ = PageDiagram();
+    wholeMermaid_.clear();
+    if (!drawable())
+        return;
+    diagram_.available = true;
+    wholeMermaid_ = mermaidDiagram(*analysis_.model);
+    if (transitionCount_ <= wholeDiagramTransitions &&
+        wholeMermaid_.size() <= wholeDiagramCharacters) {
+        diagram_.mermaid = wholeMermaid_;
+        return;
+    }
+    diagram_.whole = false;
+    drawAroundCurrent();
+}
+
+// The neighbourhood of the machine's state; of its start state while it cannot be run.
+void PlaygroundSession::drawAroundCurrent() {
+    std::string current = simulator_ ? current_ : std::string(startingStateName(*analysis_.model));
+    Neighbourhood around = drawNeighbourhood(*analysis_.model, current);
+    diagram_.mermaid = around.mermaid;
+    diagram_.note = "The machine has " + std::to_string(transitionCount_) +
+                    " transitions, more than the " + std::to_string(wholeDiagramTransitions) +
+                    " drawn at once: the picture shows " + current +
+                    ", its super states and the states one transition away.";
+    if (around.mermaid.empty())
+        diagram_.note = "The machine has " + std::to_string(transitionCount_) +
+                        " transitions, more than the " + std::to_string(wholeDiagramTransitions) +
+                        " drawn at once, and no state to start in, whose neighbourhood the "
+                        "picture would show.";
+    if (around.transitionsLeftOut > 0)
+        diagram_.note +=
+            " " + std::to_string(around.transitionsLeftOut) + " of its transitions are left out.";
+}
+
+std::string PlaygroundSession::dot() const {
+    if (!drawable())
+        return {};
+    return dotGraph(*analysis_.model);
+}
+
+} // namespace fsm2cpp
