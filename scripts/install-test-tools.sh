@@ -22,6 +22,10 @@ need npm npm
 # editors/vscode/package.sh).
 [ -f /usr/include/nlohmann/json.hpp ] || missing="$missing nlohmann-json3-dev"
 need nvim neovim
+# The playground's engine is compiled to WebAssembly by Debian's emscripten, whose optimizer
+# runs on node with acorn.
+need emcc emscripten
+[ -f /usr/share/nodejs/acorn/package.json ] || missing="$missing node-acorn"
 need npm npm
 # Meson and Ninja build the Meson example; bash-completion checks the shell completions.
 need meson meson
