@@ -1,7 +1,10 @@
 #include "format/format.h"
 
+#include "check/checker.h"
+#include "check/render.h"
 #include "language/token.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -245,31 +248,37 @@ class Writer {
             endLine();
         if (blank && !atBlockStart_ && !blankWritten_ && !out_.empty()) {
             out_ += crLf_ ? "\r\n" : "\n";
+            startLine();
             blankWritten_ = true;
         }
         indent_ = indent;
     }
 
+    enum Piece { CODE, LINE_COMMENT, BLOCK_COMMENT, VERSION_LINE };
+
     // Appends a piece after a blank (or none when glued); when the line may not take it, on a
-    // new line at the continuation indent.
-    void append(std::string_view text, bool glued, bool blockComment, bool closesLine,
-                int continuationIndent) {
+    // new line at breakIndent.
+    void append(std::string_view text, Piece piece, bool glued, int breakIndent) {
         if (lineHasContent_ && (lineClosed_ || breaksBlockComment(text))) {
             endLine();
-            indent_ = continuationIndent;
+            indent_ = breakIndent;
         }
+        bool comment = piece == LINE_COMMENT || piece == BLOCK_COMMENT;
+        trailingCommentAt_ = std::string::npos;
         if (!lineHasContent_) {
             out_.append(static_cast<std::size_t>(indent_), ' ');
             lineHasContent_ = true;
             atBlockStart_ = false;
             blankWritten_ = false;
         } else if (!glued) {
+            if (comment)
+                trailingCommentAt_ = out_.size();
             out_ += ' ';
         }
-        if (blockComment && blockCommentAt_ == std::string::npos)
+        if (piece == BLOCK_COMMENT && blockCommentAt_ == std::string::npos)
             blockCommentAt_ = out_.size();
         out_ += text;
-        lineClosed_ = closesLine;
+        lineClosed_ = piece == LINE_COMMENT || piece == VERSION_LINE;
     }
 
     // Nothing more goes on the current line.
@@ -281,6 +290,7 @@ class Writer {
     std::string finish(bool finalLineEnd) {
         if (lineHasContent_ && finalLineEnd)
             endLine();
+        alignTrailingComments();
         return std::move(out_);
     }
 
@@ -302,14 +312,63 @@ class Writer {
             firstLineEnded_ = true;
             crLf_ = crLf_ || endsWithCarriageReturn;
         }
+        if (trailingCommentAt_ != std::string::npos)
+            trailingComments_.push_back({lineStart_, trailingCommentAt_, lines_});
         out_ += crLf_ || endsWithCarriageReturn ? "\r\n" : "\n";
+        startLine();
         lineHasContent_ = false;
         lineClosed_ = false;
         blockCommentAt_ = std::string::npos;
     }
 
+    void startLine() {
+        lineStart_ = out_.size();
+        ++lines_;
+        trailingCommentAt_ = std::string::npos;
+    }
+
+    // The trailing comments of consecutive lines start in one column, one blank after the
+    // longest of those lines' code; a comment alone keeps its one blank.
+    void alignTrailingComments() {
+        if (trailingComments_.empty())
+            return;
+        std::string aligned;
+        aligned.reserve(out_.size() + out_.size() / 4);
+        std::size_t copied = 0;
+        std::size_t first = 0;
+        while (first < trailingComments_.size()) {
+            std::size_t end = first + 1;
+            while (end < trailingComments_.size() &&
+                   trailingComments_[end].line == trailingComments_[end - 1].line + 1)
+                ++end;
+            std::size_t widest = 0;
+            for (std::size_t k = first; k < end; ++k)
+                widest =
+                    std::max(widest, trailingComments_[k].codeEnd - trailingComments_[k].lineStart);
+            for (std::size_t k = first; k < end; ++k) {
+                const TrailingComment& comment = trailingComments_[k];
+                aligned.append(out_, copied, comment.codeEnd - copied);
+                aligned.append(widest - (comment.codeEnd - comment.lineStart), ' ');
+                copied = comment.codeEnd;
+            }
+            first = end;
+        }
+        aligned.append(out_, copied, std::string::npos);
+        out_ = std::move(aligned);
+    }
+
+    struct TrailingComment {
+        std::size_t lineStart;
+        std::size_t codeEnd; // the blank before the comment
+        std::size_t line;
+    };
+
     std::string out_;
     bool crLf_;
+    std::size_t lineStart_ = 0;
+    std::size_t lines_ = 0;
+    std::size_t trailingCommentAt_ = std::string::npos;
+    std::vector<TrailingComment> trailingComments_;
     bool firstLineEnded_ = false;
     bool lineHasContent_ = false;
     bool lineClosed_ = false;
@@ -345,20 +404,23 @@ class Layout {
         std::uint32_t trailing = analysis_.trailingTrivia;
         collectInterval(analysis_, static_cast<std::uint32_t>(analysis_.trivia.size()) - trailing,
                         trailing, lineEnds, interval_);
-        writeElements(0, 0, true);
+        writeElements(0, true);
         return writer_.finish(true);
     }
 
   private:
-    // The interval's elements; indent for those on lines of their own, continuationIndent for
-    // the rest. Returns whether the last one leaves the next piece on its line.
-    bool writeElements(int indent, int continuationIndent, bool blankAllowed) {
+    // The interval's elements, at the indent where they start a line. Returns whether the last
+    // one leaves the next piece on its line.
+    bool writeElements(int indent, bool blankAllowed) {
         bool nextOnSameLine = false;
         for (const Element& element : interval_.elements) {
             if (element.lineBefore)
                 writer_.newLine(indent, blankAllowed && element.blankBefore);
-            writer_.append(element.text, false, element.kind == Element::BLOCK_COMMENT,
-                           element.kind == Element::LINE_COMMENT, continuationIndent);
+            // Where the writer must break before it, it stands as on a line of its own.
+            Writer::Piece piece = element.kind == Element::LINE_COMMENT    ? Writer::LINE_COMMENT
+                                  : element.kind == Element::BLOCK_COMMENT ? Writer::BLOCK_COMMENT
+                                                                           : Writer::CODE;
+            writer_.append(element.text, piece, false, indent);
             if (element.lineAfter)
                 writer_.closeLine();
             nextOnSameLine = !element.lineAfter;
@@ -370,8 +432,8 @@ class Layout {
                     bool verbatim, std::string_view verbatimText) {
         bool onLine = placement.gap == Gap::LINE;
         int continuationIndent = placement.indent + continuation;
-        bool nextOnSameLine = writeElements(onLine ? placement.commentIndent : continuationIndent,
-                                            continuationIndent, onLine);
+        bool nextOnSameLine =
+            writeElements(onLine ? placement.commentIndent : continuationIndent, onLine);
         bool blank = onLine && !placement.closesBlock && interval_.blankBefore;
         bool glued = false;
         if (!interval_.elements.empty()) {
@@ -382,13 +444,14 @@ class Layout {
         } else {
             glued = placement.gap == Gap::GLUE;
         }
+        int breakIndent = onLine ? placement.indent : continuationIndent;
         if (verbatim) {
-            writer_.append(verbatimText, glued, false, false, continuationIndent);
+            writer_.append(verbatimText, Writer::CODE, glued, breakIndent);
             return;
         }
         if (versionLine)
             text.remove_suffix(1); // its line feed: the writer ends the line
-        writer_.append(text, glued, false, versionLine, continuationIndent);
+        writer_.append(text, versionLine ? Writer::VERSION_LINE : Writer::CODE, glued, breakIndent);
         if (placement.opensBlock)
             writer_.markBlockStart();
     }
@@ -442,6 +505,22 @@ FormatOutcome formatText(const Analysis& analysis, std::string_view rawText) {
     if (outcome.formatted && mark != std::string_view::npos)
         outcome.text += rawText.substr(mark);
     return outcome;
+}
+
+} // namespace fsm2cpp
+
+namespace fsm2cpp {
+
+std::string notFormattedMessage(const Analysis& analysis, std::string_view fileName) {
+    CheckResult result = checkAnalysis(analysis, CheckOptions());
+    std::vector<Finding> errors;
+    for (Finding& finding : result.findings)
+        if (finding.severity == Severity::ERROR)
+            errors.push_back(std::move(finding));
+    result.findings = std::move(errors);
+    if (result.findings.empty())
+        return std::string(fileName) + ": error: the description cannot be formatted\n";
+    return renderText(result, fileName, RenderOptions());
 }
 
 } // namespace fsm2cpp

@@ -1,0 +1,258 @@
+// fsmfmt: lays FSM descriptions out in the one canonical style. Reads each FILE, or standard
+// input when there is none or FILE is -, and writes the formatted text to standard output; with
+// --check it names the files that would change (with --diff, shows how), and with -i it writes
+// each changed file in place. The exit status is 2 after a usage error, a file that could not
+// be read or written, or a description that does not parse; otherwise 1 when --check found a
+// file to change; otherwise 0.
+#include "driver/process.h"
+#include "driver/version.h"
+#include "format/format.h"
+#include "format/unified_diff.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fsm2cpp {
+
+namespace {
+
+constexpr const char* usageText =
+    "Usage: fsmfmt [--check] [--diff] [-i | --in-place] [FILE]...\n"
+    "Lay FSM descriptions out in fsm2cpp's one canonical style. With no FILE, or when FILE is\n"
+    "-, read standard input; the formatted text goes to standard output.\n"
+    "\n"
+    "  --check            write nothing; name each file that formatting would change\n"
+    "  --diff             show the changes as a unified diff instead of the formatted text\n"
+    "                     (with --check, instead of the names)\n"
+    "  -i, --in-place     rewrite each FILE that formatting changes\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "A description that does not parse is not formatted: fsmcheck's message for it goes to\n"
+    "standard error and the file stays as it is.\n"
+    "Exit status: 0 all went well, 1 --check found files to change, 2 a usage error, a file\n"
+    "that could not be read or written, or a description that does not parse.\n";
+
+struct Settings {
+    bool check = false;
+    bool diff = false;
+    bool inPlace = false;
+    std::vector<std::string> files;
+};
+
+[[noreturn]] void usageError(const std::string& message) {
+    std::fprintf(stderr, "fsmfmt: %s\nTry 'fsmfmt --help' for more information.\n",
+                 message.c_str());
+    exitProgram(2);
+}
+
+Settings readArguments(int argc, char** argv) {
+    Settings settings;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (optionsEnded || argument == "-" || argument.substr(0, 1) != "-") {
+            settings.files.emplace_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help") {
+            std::fputs(usageText, stdout);
+            exitProgram(std::fflush(stdout) == 0 ? 0 : 2);
+        } else if (argument == "--version") {
+            std::printf("fsmfmt (fsm2cpp) %s\n%s", FSM2CPP_VERSION, licenceNotice);
+            exitProgram(std::fflush(stdout) == 0 ? 0 : 2);
+        } else if (argument == "--check") {
+            settings.check = true;
+        } else if (argument == "--diff") {
+            settings.diff = true;
+        } else if (argument == "-i" || argument == "--in-place") {
+            settings.inPlace = true;
+        } else {
+            usageError("unrecognized option '" + std::string(argument) + "'");
+        }
+    }
+    if (settings.inPlace && (settings.check || settings.diff))
+        usageError("-i cannot be combined with --check or --diff");
+    if (settings.files.empty())
+        settings.files.emplace_back("-");
+    if (settings.inPlace)
+        for (const std::string& file : settings.files)
+            if (file == "-")
+                usageError("-i needs files to rewrite, not standard input");
+    return settings;
+}
+
+void reportFailure(const std::string& name, int errorNumber) {
+    std::fprintf(stderr, "fsmfmt: %s: %s\n", name.c_str(), std::strerror(errorNumber));
+}
+
+// The whole content of a descriptor; false with errno set when a read failed.
+bool readAll(int descriptor, std::string& into) {
+    char block[65536];
+    for (;;) {
+        ssize_t count = read(descriptor, block, sizeof block);
+        if (count == 0)
+            return true;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        into.append(block, static_cast<std::size_t>(count));
+    }
+}
+
+bool writeAll(int descriptor, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t count = write(descriptor, text.data(), text.size());
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+// Replaces the file at path by one that holds text, with the same permissions, in one rename:
+// a reader sees the old content or the new, never a part. A symbolic link is followed, so that
+// the file it names is rewritten and the link stays.
+bool replaceFile(const std::string& path, std::string_view text, int& errorNumber) {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr) {
+        errorNumber = errno;
+        return false;
+    }
+    std::string target = resolved;
+    struct stat status;
+    if (stat(target.c_str(), &status) != 0) {
+        errorNumber = errno;
+        return false;
+    }
+    std::size_t slash = target.rfind('/');
+    std::string temporary =
+        target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".fsmfmt-XXXXXX";
+    int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        errorNumber = errno;
+        return false;
+    }
+    // The owner is kept where the process may set it; elsewhere the file becomes its own.
+    if (fchown(descriptor, status.st_uid, status.st_gid) != 0) {
+    }
+    bool written = fchmod(descriptor, status.st_mode & 07777) == 0 && writeAll(descriptor, text) &&
+                   fsync(descriptor) == 0;
+    if (!written)
+        errorNumber = errno;
+    if (close(descriptor) != 0 && written) {
+        written = false;
+        errorNumber = errno;
+    }
+    if (written && rename(temporary.c_str(), target.c_str()) != 0) {
+        written = false;
+        errorNumber = errno;
+    }
+    if (!written)
+        unlink(temporary.c_str());
+    return written;
+}
+
+class Run {
+  public:
+    explicit Run(const Settings& settings) : settings_(settings) {}
+
+    void formatFile(const std::string& file) {
+        bool isStandardInput = file == "-";
+        std::string shownName = isStandardInput ? "<stdin>" : file;
+        std::string raw;
+        int descriptor = isStandardInput ? 0 : open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0 || !readAll(descriptor, raw)) {
+            reportFailure(shownName, errno);
+            failed_ = true;
+            if (descriptor > 0)
+                close(descriptor);
+            return;
+        }
+        if (!isStandardInput)
+            close(descriptor);
+
+        Analysis analysis = analyze(raw);
+        FormatOutcome outcome = formatText(analysis, raw);
+        if (!outcome.formatted) {
+            std::string message = notFormattedMessage(analysis, shownName);
+            std::fwrite(message.data(), 1, message.size(), stderr);
+            failed_ = true;
+            return;
+        }
+        bool changed = outcome.text != raw;
+        if (settings_.diff) {
+            out_ += unifiedDiff(raw, outcome.text, shownName, shownName);
+        } else if (settings_.check) {
+            if (changed)
+                out_ += shownName + "\n";
+        } else if (settings_.inPlace) {
+            int errorNumber = 0;
+            if (changed && !replaceFile(file, outcome.text, errorNumber)) {
+                reportFailure(shownName, errorNumber);
+                failed_ = true;
+            }
+        } else {
+            out_ += outcome.text;
+        }
+        differs_ = differs_ || changed;
+        flushOutput();
+    }
+
+    int finish() {
+        flushOutput();
+        if (outputFailed_) {
+            std::fprintf(stderr, "fsmfmt: standard output: %s\n", std::strerror(outputError_));
+            return 2;
+        }
+        if (failed_)
+            return 2;
+        return settings_.check && differs_ ? 1 : 0;
+    }
+
+  private:
+    void flushOutput() {
+        if (!outputFailed_ && !writeAll(1, out_)) {
+            outputFailed_ = true;
+            outputError_ = errno;
+        }
+        out_.clear();
+    }
+
+    const Settings& settings_;
+    std::string out_;
+    bool failed_ = false;
+    bool differs_ = false;
+    bool outputFailed_ = false;
+    int outputError_ = 0;
+};
+
+} // namespace
+
+} // namespace fsm2cpp
+
+using namespace fsm2cpp;
+
+int main(int argc, char** argv) {
+    ensureStandardStreams();
+    installOutOfMemoryHandler();
+    ignoreOutputSignals();
+    Settings settings = readArguments(argc, argv);
+    Run run(settings);
+    for (const std::string& file : settings.files)
+        run.formatFile(file);
+    exitProgram(run.finish());
+}
