@@ -257,15 +257,16 @@ class Writer {
     enum Piece { CODE, LINE_COMMENT, BLOCK_COMMENT, VERSION_LINE };
 
     // Appends a piece after a blank (or none when glued); when the line may not take it, on a
-    // new line at breakIndent.
-    void append(std::string_view text, Piece piece, bool glued, int breakIndent) {
+    // new line at breakIndent. Returns whether the piece starts its line.
+    bool append(std::string_view text, Piece piece, bool glued, int breakIndent) {
         if (lineHasContent_ && (lineClosed_ || breaksBlockComment(text))) {
             endLine();
             indent_ = breakIndent;
         }
         bool comment = piece == LINE_COMMENT || piece == BLOCK_COMMENT;
         trailingCommentAt_ = std::string::npos;
-        if (!lineHasContent_) {
+        bool startsLine = !lineHasContent_;
+        if (startsLine) {
             out_.append(static_cast<std::size_t>(indent_), ' ');
             lineHasContent_ = true;
             atBlockStart_ = false;
@@ -279,6 +280,7 @@ class Writer {
             blockCommentAt_ = out_.size();
         out_ += text;
         lineClosed_ = piece == LINE_COMMENT || piece == VERSION_LINE;
+        return startsLine;
     }
 
     // Nothing more goes on the current line.
@@ -411,8 +413,15 @@ class Layout {
   private:
     // The interval's elements, at the indent where they start a line. Returns whether the last
     // one leaves the next piece on its line.
-    bool writeElements(int indent, bool blankAllowed) {
-        bool nextOnSameLine = false;
+    // How the piece after an interval's elements stands to the last of them.
+    enum class After {
+        NEW_LINE, // a line end follows the last element
+        LEADING,  // the last element is on a line that an element of the interval starts
+        INLINE,   // the last element follows a token on its line
+    };
+
+    After writeElements(int indent, bool blankAllowed) {
+        After after = After::INLINE;
         for (const Element& element : interval_.elements) {
             if (element.lineBefore)
                 writer_.newLine(indent, blankAllowed && element.blankBefore);
@@ -420,24 +429,27 @@ class Layout {
             Writer::Piece piece = element.kind == Element::LINE_COMMENT    ? Writer::LINE_COMMENT
                                   : element.kind == Element::BLOCK_COMMENT ? Writer::BLOCK_COMMENT
                                                                            : Writer::CODE;
-            writer_.append(element.text, piece, false, indent);
-            if (element.lineAfter)
+            if (writer_.append(element.text, piece, false, indent))
+                after = After::LEADING;
+            if (element.lineAfter) {
                 writer_.closeLine();
-            nextOnSameLine = !element.lineAfter;
+                after = After::NEW_LINE;
+            }
         }
-        return nextOnSameLine;
+        return after;
     }
 
     void writeToken(const Placement& placement, std::string_view text, bool versionLine,
                     bool verbatim, std::string_view verbatimText) {
         bool onLine = placement.gap == Gap::LINE;
         int continuationIndent = placement.indent + continuation;
-        bool nextOnSameLine =
-            writeElements(onLine ? placement.commentIndent : continuationIndent, onLine);
+        After after = writeElements(onLine ? placement.commentIndent : continuationIndent, onLine);
         bool blank = onLine && !placement.closesBlock && interval_.blankBefore;
         bool glued = false;
         if (!interval_.elements.empty()) {
-            if (!nextOnSameLine)
+            // A token that starts a line does so after a comment that ends a line's tokens; it
+            // stays after one that starts its line.
+            if (after == After::NEW_LINE || (after == After::INLINE && onLine))
                 writer_.newLine(onLine ? placement.indent : continuationIndent, blank);
         } else if (onLine) {
             writer_.newLine(placement.indent, blank);

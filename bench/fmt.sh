@@ -1,0 +1,99 @@
+#!/bin/sh
+# Times fsmfmt beside fsm2cpp, both as whole processes on the same input: descriptions of two
+# shapes at 100k and 1M transitions, as fsmgen lays them out (aligned columns, so that fsmfmt
+# rewrites every line), and each once formatted (so that fsmfmt finds nothing to change). Prints
+# a Markdown table of medians with the spread of the runs, fsmfmt's time over fsm2cpp's (the
+# target: at most 2), and fsmfmt's time at 1M over its time at 100k (linear cost: 10, the
+# target: at most 10.5).
+#
+#   bench/fmt.sh            # builds fsm2cpp and fsmfmt (Release) into build-perf, then measures
+#   bench/fmt.sh --quick    # three runs per size, for a first look
+#
+# Environment: FSM2CPP=path and FSMFMT=path use programs already built; BENCH_DIR=dir keeps the
+# inputs there (default: a temporary directory, removed at the end); CC picks the C compiler.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+quick=no
+case "${1:-}" in
+--quick) quick=yes ;;
+"") ;;
+*)
+    echo "usage: bench/fmt.sh [--quick]" >&2
+    exit 2
+    ;;
+esac
+
+if [ -z "${FSM2CPP:-}" ] || [ -z "${FSMFMT:-}" ]; then
+    cmake -S "$root" -B "$root/build-perf" -DCMAKE_BUILD_TYPE=Release -DFSM2CPP_TESTS=OFF \
+        >/dev/null
+    cmake --build "$root/build-perf" --target fsm2cpp fsmfmt -j4 >/dev/null
+    FSM2CPP=${FSM2CPP:-$root/build-perf/fsm2cpp}
+    FSMFMT=${FSMFMT:-$root/build-perf/format/fsmfmt}
+fi
+FSM2CPP=$(cd "$(dirname "$FSM2CPP")" && pwd)/$(basename "$FSM2CPP")
+FSMFMT=$(cd "$(dirname "$FSMFMT")" && pwd)/$(basename "$FSMFMT")
+
+if [ -n "${BENCH_DIR:-}" ]; then
+    mkdir -p "$BENCH_DIR"
+    work=$(cd "$BENCH_DIR" && pwd)
+else
+    work=$(mktemp -d "${TMPDIR:-/tmp}/fsmfmt-bench.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+fi
+
+cc=${CC:-cc}
+for tool in fsmgen measure; do
+    "$cc" -O2 -std=c99 -o "$work/$tool" "$root/bench/$tool.c"
+done
+mkdir -p "$work/out"
+
+# Sizes: name, shape, states, transitions per state, events, actions, super-state spacing, runs.
+sizes="100k table 10000 10 1000 5000 10 15
+1M table 100000 10 1000 5000 10 7
+100k uniform 10000 10 1000 1000 10 15
+1M uniform 100000 10 10000 10000 10 7"
+
+printf '| size | shape | layout | input | fsm2cpp (min-max) | fsmfmt (min-max) | fsmfmt / fsm2cpp |\n'
+printf '|---|---|---|---:|---:|---:|---:|\n'
+
+: >"$work/times"
+echo "$sizes" | while read -r name shape states per events actions every runs; do
+    [ "$quick" = yes ] && runs=3
+    uniform=""
+    [ "$shape" = uniform ] && uniform=--uniform
+    generated=$work/$name-$shape-generated.fsm
+    formatted=$work/$name-$shape-formatted.fsm
+    "$work/fsmgen" --states "$states" --transitions-per-state "$per" --events "$events" \
+        --actions "$actions" --super-every "$every" --sub-states 2 $uniform >"$generated"
+    "$FSMFMT" "$generated" >"$formatted"
+    for layout in generated formatted; do
+        input=$work/$name-$shape-$layout.fsm
+        set -- $("$work/measure" "$runs" "$work/out" "$input" -r bench.cpp -r bench.h -- \
+            "$FSM2CPP")
+        compiler=$1
+        compilerFastest=$4
+        compilerSlowest=$5
+        set -- $("$work/measure" "$runs" "$work/out" "$input" -- "$FSMFMT")
+        formatter=$1
+        echo "$name $shape $layout $compiler $formatter" >>"$work/times"
+        awk -v name="$name" -v shape="$shape" -v layout="$layout" -v input="$(wc -c <"$input")" \
+            -v compiler="$compiler" -v cf="$compilerFastest" -v cs="$compilerSlowest" \
+            -v formatter="$formatter" -v ff="$4" -v fs="$5" 'function s(t) {
+                return t >= 0.1 ? sprintf("%.2f s", t) : sprintf("%.1f ms", t * 1e3)
+            }
+            BEGIN {
+                printf "| %s | %s | %s | %.1f MB | %s (%s-%s) | %s (%s-%s) | %.2f |\n",
+                    name, shape, layout, input / 1e6, s(compiler), s(cf), s(cs),
+                    s(formatter), s(ff), s(fs), formatter / compiler
+            }'
+    done
+done
+
+awk '$1 == "100k" { t100k[$2 " " $3] = $5 } $1 == "1M" { t1m[$2 " " $3] = $5 }
+    END {
+        printf "\n"
+        for (key in t1m)
+            if (t100k[key] > 0)
+                printf "fsmfmt at 1M transitions over 100k, %s: %.2f (10 for linear cost)\n", key, t1m[key] / t100k[key]
+    }' "$work/times"

@@ -1,0 +1,164 @@
+// The formatter's layout on small descriptions, where each case shows one rule, and its
+// guarantees over generated descriptions and the repository's own, checked in the process.
+#include "format/format.h"
+#include "fsmfmt_oracle.h"
+#include "random_descriptions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace fsm2cpp;
+
+namespace {
+
+std::string format(const std::string& raw) {
+    Analysis analysis = analyze(raw);
+    FormatOutcome outcome = formatText(analysis, raw);
+    EXPECT_TRUE(outcome.formatted) << raw;
+    return outcome.text;
+}
+
+struct LayoutCase {
+    const char* what;
+    std::string input;
+    std::string expected;
+};
+
+class Layout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(Layout, IsTheCanonicalOne) {
+    const LayoutCase& c = GetParam();
+    std::string formatted = format(c.input);
+    EXPECT_EQ(formatted, c.expected) << c.what;
+    EXPECT_EQ(format(formatted), formatted) << c.what << ": not idempotent";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Rules, Layout, ::testing::Values(
+    LayoutCase{"header items one a line, the braces on lines of their own, blocks indented",
+     "FSMName Door Context Base Initial A Header base.h { A { open B { start ring } close A { } * } B e A x }",
+     "FSMName Door\nContext Base\nInitial A\nHeader base.h\n{\n  A {\n    open B { start ring }\n"
+     "    close A { }\n    *\n  }\n  B e A x\n}\n"},
+    LayoutCase{"every form of state head and body",
+     "{(G){e A a}A:G *(H):G{}B:G{\n}}",
+     "{\n  (G) {\n    e A a\n  }\n  A : G *\n  (H) : G { }\n  B : G { }\n}\n"},
+    LayoutCase{"a version line byte for byte, its blanks and quotes too",
+     "Version  2.0 \"beta\" \t\nFSMName M {}",
+     "Version  2.0 \"beta\" \t\nFSMName M\n{\n}\n"},
+    LayoutCase{"a comment on a line of its own stays there, at the indent of what follows",
+     "{\n// states\nA {\n      // first\n e A a\n // last\n }\n}\n// end\n",
+     "{\n  // states\n  A {\n    // first\n    e A a\n    // last\n  }\n}\n// end\n"},
+    LayoutCase{"a trailing comment stays trailing, aligned with its neighbours'",
+     "FSMName M // name\nContext C   // context\n{ A { e A a /* one */\n long A { a b } // two\n } }",
+     "FSMName M // name\nContext C // context\n{\n  A {\n    e A a          /* one */\n"
+     "    long A { a b } // two\n  }\n}\n"},
+    LayoutCase{"a comment between two tokens stays between them",
+     "{ A { e /* why */ A a\n f A { a /* and */ b } } }",
+     "{\n  A {\n    e /* why */ A a\n    f A { a /* and */ b }\n  }\n}\n"},
+    LayoutCase{"a line comment inside a transition breaks it, the rest a level deeper",
+     "{ A { e // why\n A a } }",
+     "{\n  A {\n    e // why\n      A a\n  }\n}\n"},
+    LayoutCase{"a comment that starts a line keeps what follows it on its line",
+     "{ A {\n /* lead */ e A a } }",
+     "{\n  A {\n    /* lead */ e A a\n  }\n}\n"},
+    LayoutCase{"blank lines kept between items, one at most, none after { or before }",
+     "FSMName M\n\n\n\nContext C\n{\n\n A e A a\n\n\n\n B e B b\n\n}\n",
+     "FSMName M\n\nContext C\n{\n  A e A a\n\n  B e B b\n}\n"},
+    LayoutCase{"CR LF line ends kept", "FSMName M\r\n{ A e A a }\r\n",
+     "FSMName M\r\n{\r\n  A e A a\r\n}\r\n"},
+    LayoutCase{"a line comment loses its trailing blanks", "// note   \t\n{}", "// note\n{\n}\n"},
+    LayoutCase{"stray characters kept in order where they stand",
+     "{ A ; e 1A a } #", "{\n  A ; e 1 A a\n} #\n"},
+    LayoutCase{"two slashes that open no comment, at the end without a line feed, stay two",
+     "{ } //", "{\n} / /\n"},
+    LayoutCase{"a stray carriage return before a line end takes a CR LF, so that it stays",
+     "{ }\r", "{\n} \r\r\n"},
+    LayoutCase{"a block comment never meets another on one line, which would swallow the text "
+               "between them",
+     "{ A { e /* a */ A\n x /* b */ } }",
+     "{\n  A {\n    e /* a */ A x\n    /* b */ }\n}\n"},
+    LayoutCase{"a comment after an opening brace stays on its line",
+     "{ A { /* a */ e A x } }", "{\n  A { /* a */\n    e A x\n  }\n}\n"},
+    LayoutCase{"a name starting with Version on a last line without a line feed stays on it, "
+               "with what follows it",
+     "{ A { e   Versioned  a } }", "{\n  A {\n    e Versioned  a } }"},
+    LayoutCase{"the bytes from a byte 26 on are kept",
+     "{ }\n\x1a{ not read", "{\n}\n\x1a{ not read"}
+));
+// clang-format on
+
+TEST(NotFormatted, WhatDoesNotParse) {
+    for (const std::string& raw :
+         std::vector<std::string>{"", "{", "{ A }", "FSMName {}", "{ } x", "{ A e B ( }",
+                                  "{ A { e B a } } }", std::string(17000, 'a') + " {}"}) {
+        Analysis analysis = analyze(raw);
+        FormatOutcome outcome = formatDescription(analysis);
+        EXPECT_FALSE(outcome.formatted) << raw.substr(0, 40);
+        EXPECT_TRUE(outcome.text.empty());
+        EXPECT_NE(notFormattedMessage(analysis, "d.fsm").find("d.fsm:1:"), std::string::npos);
+    }
+}
+
+TEST(NotFormatted, SaysWhyInGccForm) {
+    Analysis analysis = analyze("FSMName M\n{ A e B ( }\n");
+    EXPECT_EQ(notFormattedMessage(analysis, "m.fsm"),
+              "m.fsm:2:9: error: expected an action name or '{', found '(' [syntax-error]\n"
+              "    2 | { A e B ( }\n"
+              "      |         ^\n");
+}
+
+TEST(Formatted, ANamingErrorDoesNotStopIt) {
+    EXPECT_EQ(format("{ A : Undeclared e A a (A) * }"), "{\n  A : Undeclared e A a\n  (A) *\n}\n");
+}
+
+// The count of generated descriptions per layout: FSMFMT_GENERATED, or 10,000.
+std::uint64_t generatedCount() {
+    const char* count = std::getenv("FSMFMT_GENERATED");
+    return count != nullptr ? std::strtoull(count, nullptr, 10) : 10000;
+}
+
+TEST(Guarantees, HoldForGeneratedDescriptions) {
+    using random_descriptions::Layout;
+    std::uint64_t count = generatedCount();
+    for (Layout layout : {Layout::TIDY, Layout::SCRAMBLED, Layout::HOSTILE}) {
+        std::uint64_t formatted = 0;
+        for (std::uint64_t seed = 0; seed < count; ++seed) {
+            std::string raw = random_descriptions::randomDescription(seed, layout);
+            OracleVerdict verdict = checkFormatting(raw);
+            formatted += verdict.formatted;
+            ASSERT_EQ(verdict.broken, "")
+                << "layout " << static_cast<int>(layout) << ", seed " << seed << ":\n"
+                << raw;
+        }
+        // Most of them parse, so that the guarantees are tested on every construct.
+        EXPECT_GT(formatted, count * 6 / 10) << static_cast<int>(layout);
+    }
+    for (std::uint64_t seed = 0; seed < 20; ++seed) {
+        OracleVerdict verdict = checkFormatting(random_descriptions::versionNamedLastLine(seed));
+        EXPECT_TRUE(verdict.formatted);
+        EXPECT_EQ(verdict.broken, "") << seed;
+    }
+}
+
+TEST(Guarantees, HoldForTheRepositorysDescriptions) {
+    int checked = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(SOURCE_DIRECTORY)) {
+        std::string path = entry.path().string();
+        std::string relative = entry.path().lexically_relative(SOURCE_DIRECTORY).string();
+        if (entry.path().extension() != ".fsm" || relative.rfind("build", 0) == 0 ||
+            relative[0] == '.' || relative.find("node_modules") != std::string::npos)
+            continue;
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream raw;
+        raw << in.rdbuf();
+        EXPECT_EQ(checkFormatting(raw.str()).broken, "") << path;
+        ++checked;
+    }
+    EXPECT_GE(checked, 20);
+}
+
+} // namespace

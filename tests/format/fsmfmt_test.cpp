@@ -1,0 +1,305 @@
+// fsmfmt run as a process: its options, files, statuses and messages; its diffs applied by
+// patch; its in-place writes; and the real fsm2cpp on original and formatted descriptions, which
+// must write the same files and print the same.
+#include "format/format.h"
+#include "random_descriptions.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string messy = "FSMName Door Context Base // the context\n{ Closed { open Closed a } }";
+const std::string tidy =
+    "FSMName Door\nContext Base // the context\n{\n  Closed {\n    open Closed a\n  }\n}\n";
+const std::string unparsable = "FSMName Door\n{ Closed open }\n";
+
+RunResult fsmfmt(const std::vector<std::string>& arguments, const std::string& input = "",
+                 const std::string& directory = "") {
+    RunOptions options;
+    options.arguments = arguments;
+    options.directory = directory;
+    return runProgram(FSMFMT_BINARY, input, options);
+}
+
+TEST(Fsmfmt, FormatsStandardInputToStandardOutput) {
+    RunResult result = fsmfmt({}, messy);
+    EXPECT_EQ(result.standardOutput, tidy);
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(fsmfmt({"-"}, messy).standardOutput, tidy);
+}
+
+TEST(Fsmfmt, FormatsFilesToStandardOutputAndLeavesThem) {
+    TemporaryDirectory directory;
+    writeFile(directory.path() + "/a.fsm", messy);
+    writeFile(directory.path() + "/b.fsm", tidy);
+    RunResult result = fsmfmt({"a.fsm", "b.fsm"}, "", directory.path());
+    EXPECT_EQ(result.standardOutput, tidy + tidy);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(readFile(directory.path() + "/a.fsm"), messy);
+}
+
+TEST(Fsmfmt, CheckNamesTheFilesThatWouldChange) {
+    TemporaryDirectory directory;
+    writeFile(directory.path() + "/a.fsm", messy);
+    writeFile(directory.path() + "/b.fsm", tidy);
+    RunResult result = fsmfmt({"--check", "a.fsm", "b.fsm"}, "", directory.path());
+    EXPECT_EQ(result.standardOutput, "a.fsm\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(readFile(directory.path() + "/a.fsm"), messy);
+
+    result = fsmfmt({"--check", "b.fsm"}, "", directory.path());
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(fsmfmt({"--check"}, messy).standardOutput, "<stdin>\n");
+}
+
+// The diff, applied by patch to the original, gives the formatted text, whatever the line ends
+// and however the text ends.
+TEST(Fsmfmt, DiffIsOneThatPatchApplies) {
+    const std::vector<std::string> originals = {
+        messy,
+        // Two changes far apart: two hunks.
+        "FSMName   Door\n{\n  A e A a\n  B e B b\n  C e C c\n  D e D d\n  E e E e\n  F e F f\n"
+        "  G e G g\n  H e H h\n  I e I i\n  J   e J j\n  K e K k\n}",
+        "FSMName Door\r\n{ Closed { open Closed a } }\r\n",
+        "{ A { e Versioned a } }",
+        tidy,
+    };
+    for (const std::string& original : originals) {
+        TemporaryDirectory directory;
+        writeFile(directory.path() + "/m.fsm", original);
+        RunResult diff = fsmfmt({"--check", "--diff", "m.fsm"}, "", directory.path());
+        std::string formatted = fsmfmt({"m.fsm"}, "", directory.path()).standardOutput;
+        EXPECT_EQ(diff.exitStatus, original == formatted ? 0 : 1);
+        EXPECT_EQ(diff.standardOutput.empty(), original == formatted);
+        if (diff.standardOutput.empty())
+            continue;
+        EXPECT_EQ(diff.standardOutput.rfind("--- m.fsm\n+++ m.fsm\n@@ -", 0), 0u);
+        RunOptions inDirectory;
+        inDirectory.directory = directory.path();
+        RunResult patched =
+            runFromShell("/bin/sh", "patch -s -p0 >&2", diff.standardOutput, inDirectory);
+        EXPECT_EQ(patched.exitStatus, 0) << patched.standardError << diff.standardOutput;
+        EXPECT_EQ(readFile(directory.path() + "/m.fsm"), formatted) << diff.standardOutput;
+        // Without --check, the same diff and status 0.
+        writeFile(directory.path() + "/m.fsm", original);
+        RunResult plain = fsmfmt({"--diff", "m.fsm"}, "", directory.path());
+        EXPECT_EQ(plain.standardOutput, diff.standardOutput);
+        EXPECT_EQ(plain.exitStatus, 0);
+    }
+}
+
+TEST(Fsmfmt, InPlaceRewritesOnlyWhatChangesKeepingPermissions) {
+    TemporaryDirectory directory;
+    std::string a = directory.path() + "/a.fsm";
+    std::string b = directory.path() + "/b.fsm";
+    writeFile(a, messy);
+    writeFile(b, tidy);
+    chmod(a.c_str(), 0640);
+    struct stat before;
+    stat(b.c_str(), &before);
+    fs::create_symlink("a.fsm", directory.path() + "/link.fsm");
+
+    RunResult result = fsmfmt({"-i", "link.fsm", "b.fsm"}, "", directory.path());
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(readFile(a), tidy);
+    EXPECT_TRUE(fs::is_symlink(directory.path() + "/link.fsm"));
+    struct stat after;
+    stat(a.c_str(), &after);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    // The unchanged file is not written: the same file, untouched.
+    stat(b.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    // No temporary file is left behind.
+    EXPECT_EQ(readFiles(directory.path()).size(), 3u);
+}
+
+TEST(Fsmfmt, InPlaceWriteThatFailsKeepsTheFile) {
+    TemporaryDirectory directory;
+    std::string a = directory.path() + "/a.fsm";
+    writeFile(a, messy);
+    RunOptions inDirectory;
+    inDirectory.directory = directory.path();
+    // No file may grow past 0 blocks: the write of the new text fails.
+    RunResult result =
+        runFromShell(FSMFMT_BINARY, "ulimit -f 0; exec \"$0\" -i a.fsm", "", inDirectory);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.standardError, "fsmfmt: a.fsm: File too large\n");
+    EXPECT_EQ(readFile(a), messy);
+    EXPECT_EQ(readFiles(directory.path()).size(), 1u);
+}
+
+TEST(Fsmfmt, DoesNotFormatWhatDoesNotParse) {
+    TemporaryDirectory directory;
+    writeFile(directory.path() + "/bad.fsm", unparsable);
+    writeFile(directory.path() + "/good.fsm", messy);
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"bad.fsm", "good.fsm"},
+                                               {"-i", "bad.fsm", "good.fsm"},
+                                               {"--check", "bad.fsm", "good.fsm"}}) {
+        writeFile(directory.path() + "/good.fsm", messy);
+        RunResult result = fsmfmt(arguments, "", directory.path());
+        EXPECT_EQ(result.standardError,
+                  "bad.fsm:2:15: error: expected the next state's name, found '}' "
+                  "[syntax-error]\n"
+                  "    2 | { Closed open }\n"
+                  "      |               ^\n");
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(readFile(directory.path() + "/bad.fsm"), unparsable);
+    }
+    // The good file was still formatted.
+    EXPECT_EQ(readFile(directory.path() + "/good.fsm"), messy);
+    fsmfmt({"-i", "bad.fsm", "good.fsm"}, "", directory.path());
+    EXPECT_EQ(readFile(directory.path() + "/good.fsm"), tidy);
+
+    RunResult fromInput = fsmfmt({}, unparsable);
+    EXPECT_EQ(fromInput.standardOutput, "");
+    EXPECT_EQ(fromInput.standardError.rfind("<stdin>:2:15: error: ", 0), 0u);
+    EXPECT_EQ(fromInput.exitStatus, 2);
+}
+
+TEST(Fsmfmt, UsageAndFileErrorsExitWithTwo) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const std::string tryHelp = "Try 'fsmfmt --help' for more information.\n";
+    for (const Case& c : std::vector<Case>{
+             {{"--width=80"}, "fsmfmt: unrecognized option '--width=80'\n" + tryHelp},
+             {{"-i"}, "fsmfmt: -i needs files to rewrite, not standard input\n" + tryHelp},
+             {{"-i", "--check", "x.fsm"},
+              "fsmfmt: -i cannot be combined with --check or --diff\n" + tryHelp},
+             {{"missing.fsm"}, "fsmfmt: missing.fsm: No such file or directory\n"},
+             {{"-i", "missing.fsm"}, "fsmfmt: missing.fsm: No such file or directory\n"},
+         }) {
+        RunResult result = fsmfmt(c.arguments);
+        EXPECT_EQ(result.standardError, c.error);
+        EXPECT_EQ(result.standardOutput, "");
+        EXPECT_EQ(result.exitStatus, 2);
+    }
+}
+
+TEST(Fsmfmt, HelpAndVersion) {
+    RunResult help = fsmfmt({"--help"});
+    EXPECT_EQ(help.standardOutput.rfind("Usage: fsmfmt [--check] [--diff] [-i | --in-place] "
+                                        "[FILE]...\n",
+                                        0),
+              0u);
+    EXPECT_EQ(help.exitStatus, 0);
+    RunResult version = fsmfmt({"--version"});
+    EXPECT_EQ(version.standardOutput.rfind("fsmfmt (fsm2cpp) " FSM2CPP_VERSION "\n", 0), 0u);
+    EXPECT_EQ(version.exitStatus, 0);
+}
+
+// The repository's own descriptions under examples/ are formatted.
+TEST(Fsmfmt, TheExamplesAreFormatted) {
+    std::vector<std::string> arguments = {"--check", "--diff"};
+    for (const auto& entry :
+         fs::recursive_directory_iterator(std::string(SOURCE_DIRECTORY) + "/examples"))
+        if (entry.path().extension() == ".fsm")
+            arguments.push_back(entry.path().string());
+    ASSERT_GE(arguments.size(), 5u);
+    RunResult result = fsmfmt(arguments);
+    EXPECT_EQ(result.standardOutput, "") << "run fsmfmt -i on them";
+    EXPECT_EQ(result.exitStatus, 0);
+}
+
+// fsm2cpp's line numbers are the only thing a naming error's message may change.
+std::string withoutLineNumbers(const std::string& text) {
+    static const std::regex lineNumber("Line(:?) [0-9]+");
+    return std::regex_replace(text, lineNumber, "Line$1 N");
+}
+
+// What the real fsm2cpp makes of the original and of the formatted text is the same; "" when
+// it is, else what differs.
+std::string compareFsm2cpp(const std::string& original, const std::string& formatted,
+                           int* status = nullptr) {
+    RunResult before = runProgram(fsm2cppPath(), original);
+    RunResult after = runProgram(fsm2cppPath(), formatted);
+    if (status != nullptr)
+        *status = after.exitStatus;
+    if (before.exitStatus != after.exitStatus || before.standardError != after.standardError)
+        return "the status or standard error changed";
+    if (before.exitStatus == 0) {
+        if (before.standardOutput != after.standardOutput)
+            return "standard output changed";
+        if (before.files != after.files)
+            return "the files changed";
+        return {};
+    }
+    if (withoutLineNumbers(before.standardOutput) != withoutLineNumbers(after.standardOutput))
+        return "the message changed";
+    return {};
+}
+
+// The count of generated descriptions per layout: FSMFMT_GENERATED_RUNS, or 700 (the whole
+// 10,000 of each layout takes about ten minutes on two cores).
+std::uint64_t generatedCount() {
+    const char* count = std::getenv("FSMFMT_GENERATED_RUNS");
+    return count != nullptr ? std::strtoull(count, nullptr, 10) : 700;
+}
+
+TEST(Fsm2cpp, MakesTheSameOfGeneratedDescriptionsFormatted) {
+    using random_descriptions::Layout;
+    std::uint64_t count = generatedCount();
+    std::atomic<std::uint64_t> next{0};
+    std::atomic<std::uint64_t> accepted{0};
+    std::atomic<std::uint64_t> rejected{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        for (std::uint64_t k = next++; k < 3 * count && !failed; k = next++) {
+            Layout layout = static_cast<Layout>(k % 3);
+            std::string raw = random_descriptions::randomDescription(k / 3, layout);
+            fsm2cpp::FormatOutcome outcome = fsm2cpp::formatText(fsm2cpp::analyze(raw), raw);
+            if (!outcome.formatted)
+                continue;
+            int status = 0;
+            std::string broken = compareFsm2cpp(raw, outcome.text, &status);
+            if (!broken.empty()) {
+                failed = true;
+                ADD_FAILURE() << broken << " for layout " << static_cast<int>(layout) << ", seed "
+                              << k / 3 << ":\n"
+                              << raw;
+            }
+            ++(status == 0 ? accepted : rejected);
+        }
+    };
+    std::thread second(work);
+    work();
+    second.join();
+    // Both accepted descriptions and naming errors were met.
+    EXPECT_GT(accepted, count);
+    EXPECT_GT(rejected, 0u);
+}
+
+TEST(Fsm2cpp, MakesTheSameOfTheRepositorysDescriptionsFormatted) {
+    for (const auto& entry : fs::recursive_directory_iterator(SOURCE_DIRECTORY)) {
+        std::string relative = entry.path().lexically_relative(SOURCE_DIRECTORY).string();
+        if (entry.path().extension() != ".fsm" || relative.rfind("build", 0) == 0 ||
+            relative[0] == '.' || relative.find("node_modules") != std::string::npos)
+            continue;
+        std::string raw = readFile(entry.path().string());
+        RunResult formatted = fsmfmt({entry.path().string()});
+        if (formatted.exitStatus != 0)
+            continue;
+        EXPECT_EQ(compareFsm2cpp(raw, formatted.standardOutput), "") << relative;
+    }
+}
+
+} // namespace
