@@ -1,0 +1,123 @@
+#!/bin/sh
+# fsmsim at a terminal, as a person uses it: tmux runs it in a pane of 100 by 40 characters, the
+# test types into the pane and compares the screen, line by line, after each step. With line
+# editing built in, the arrow keys recall earlier lines and Tab completes an event.
+#
+#   tests/sim/interactive_test.sh FSMSIM DATA_DIRECTORY LINE_EDITING(ON|OFF) WORK_DIRECTORY
+#
+# Skips, saying so, where tmux is not installed; fails instead under CI.
+set -eu
+fsmsim=$1
+data=$2
+editing=$3
+work=$4
+
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "SKIPPED: tmux is not installed"
+    [ -z "${CI:-}" ]
+    exit
+fi
+
+rm -rf "$work"
+mkdir -p "$work"
+cp "$data/turnstile.fsm" "$work/"
+socket=fsmsim-test-$$
+tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+trap 'tmux_ kill-server 2>/dev/null || true' EXIT
+
+cd "$work"
+tmux_ new-session -d -x 100 -y 40 -c "$work" \
+    "TERM=xterm '$fsmsim' --no-warnings turnstile.fsm; echo \"ended with \$?\"; sleep 60"
+
+expected=""
+failed=0
+# The screen so far, then the new lines, the first of which replaces the last prompt: waits up
+# to 10 s for the screen to show them all, then compares.
+expect() {
+    expected="$(printf '%s' "$expected" | sed '$d')
+$1
+"
+    expected=${expected#
+}
+    tries=0
+    while :; do
+        screen=$(tmux_ capture-pane -p | sed -e 's/ *$//' -e '/^$/d')
+        [ "$screen
+" = "$expected" ] && return
+        tries=$((tries + 1))
+        if [ "$tries" -ge 100 ]; then
+            echo "the screen shows:"
+            echo "$screen"
+            echo "instead of:"
+            printf '%s' "$expected"
+            failed=1
+            exit 1
+        fi
+        sleep 0.1
+    done
+}
+type_() { tmux_ send-keys -l "$1"; }
+key() { tmux_ send-keys "$@"; }
+
+expect "Turnstile from turnstile.fsm. Type events, or :help.
+start Locked
+Locked (powerFail coin push)>"
+type_ "coin"
+key Enter
+expect "Locked (powerFail coin push)> coin
+coin: Locked -> Unlocked { unlatch countCoin }
+Unlocked (powerFail coin push)>"
+type_ "push kick"
+key Enter
+expect "Unlocked (powerFail coin push)> push kick
+push: Unlocked -> Locked { lock }
+fsmsim: 'kick' is not an event of Turnstile; its events are powerFail, coin, push, repair, visit
+Locked (powerFail coin push)>"
+type_ ":force Broken"
+key Enter
+expect "Locked (powerFail coin push)> :force Broken
+now in Broken
+Broken (repair)>"
+type_ ":events"
+key Enter
+expect "Broken (repair)> :events
+  powerFail  (not handled: FSMError)
+  coin  (not handled: FSMError)
+  push  (not handled: FSMError)
+  repair
+  visit  (not handled: FSMError)
+Broken (repair)>"
+type_ ":force Powered"
+key Enter
+expect "Broken (repair)> :force Powered
+'Powered' is a super state; the machine is only ever in a concrete state
+Broken (repair)>"
+type_ ":reset"
+key Enter
+expect "Broken (repair)> :reset
+start Locked
+Locked (powerFail coin push)>"
+
+if [ "$editing" = ON ]; then
+    # Up twice: ":force Powered" again; five times: ":force Broken"; then Tab completes "rep".
+    key Up Up Enter
+    expect "Locked (powerFail coin push)> :force Powered
+'Powered' is a super state; the machine is only ever in a concrete state
+Locked (powerFail coin push)>"
+    key Up Up Up Up Up Enter
+    expect "Locked (powerFail coin push)> :force Broken
+now in Broken
+Broken (repair)>"
+    type_ "rep"
+    key Tab Enter
+    expect "Broken (repair)> repair
+repair: Broken -> Locked { }
+Locked (powerFail coin push)>"
+fi
+
+type_ ":quit"
+key Enter
+expect "Locked (powerFail coin push)> :quit
+ended with 0"
+echo "the interactive session went as expected (line editing $editing)"
+exit $failed

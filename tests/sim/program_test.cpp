@@ -1,0 +1,348 @@
+// fsmsim run as a process: standard output, standard error and the exit status compared
+// exactly, in a directory that holds the description and must hold nothing more afterwards.
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string turnstile() {
+    return readFile(std::string(SIM_DATA_DIRECTORY) + "/turnstile.fsm");
+}
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+// Runs fsmsim in a fresh directory holding the files, turnstile.fsm among them unless given.
+Outcome fsmsim(const std::vector<std::string>& arguments, const std::string& input = "",
+               std::map<std::string, std::string> files = {}) {
+    files.emplace("turnstile.fsm", turnstile());
+    TemporaryDirectory directory;
+    for (const auto& [name, contents] : files)
+        writeFile(directory.path() + "/" + name, contents);
+    RunOptions options;
+    options.arguments = arguments;
+    options.directory = directory.path();
+    RunResult result = runProgram(FSMSIM_BINARY, input, options);
+    EXPECT_EQ(result.files, files) << "fsmsim changed the files of its directory";
+    EXPECT_EQ(result.signal, 0);
+    return {result.standardOutput, result.standardError, result.exitStatus};
+}
+
+const char* const unreachableWarning =
+    "turnstile.fsm:22:3: warning: no event leads from the starting state 'Locked' to the state "
+    "'Museum'; add a transition to it, or remove it if it is not needed [unreachable-state]\n"
+    "turnstile.fsm:10:3: note: the machine starts in 'Locked'\n";
+
+const char* const textTrace = "start Locked\n"
+                              "coin: Locked -> Unlocked { unlatch countCoin }\n"
+                              "push: Unlocked -> Locked { lock }\n"
+                              "coin: Locked -> Unlocked { unlatch countCoin }\n"
+                              "coin: Unlocked -> Unlocked { refund }\n"
+                              "powerFail: Unlocked -> Broken (by Powered) { alarm }\n"
+                              "push: Broken: not handled, FSMError(\"push\", \"Broken\")\n"
+                              "repair: Broken -> Locked { }\n";
+
+const char* const jsonTrace =
+    "{\"start\":\"Locked\"}\n"
+    "{\"event\":\"coin\",\"from\":\"Locked\",\"to\":\"Unlocked\",\"by\":\"Locked\","
+    "\"actions\":[\"unlatch\",\"countCoin\"]}\n"
+    "{\"event\":\"push\",\"from\":\"Unlocked\",\"to\":\"Locked\",\"by\":\"Unlocked\","
+    "\"actions\":[\"lock\"]}\n"
+    "{\"event\":\"coin\",\"from\":\"Locked\",\"to\":\"Unlocked\",\"by\":\"Locked\","
+    "\"actions\":[\"unlatch\",\"countCoin\"]}\n"
+    "{\"event\":\"coin\",\"from\":\"Unlocked\",\"to\":\"Unlocked\",\"by\":\"Unlocked\","
+    "\"actions\":[\"refund\"]}\n"
+    "{\"event\":\"powerFail\",\"from\":\"Unlocked\",\"to\":\"Broken\",\"by\":\"Powered\","
+    "\"actions\":[\"alarm\"]}\n"
+    "{\"event\":\"push\",\"from\":\"Broken\",\"error\":\"FSMError\"}\n"
+    "{\"event\":\"repair\",\"from\":\"Broken\",\"to\":\"Locked\",\"by\":\"Broken\","
+    "\"actions\":[]}\n";
+
+const std::vector<std::string> events = {"coin", "push",      "coin",  "coin",
+                                         "push", "powerFail", "repair"};
+
+std::vector<std::string> with(std::vector<std::string> first,
+                              const std::vector<std::string>& rest) {
+    first.insert(first.end(), rest.begin(), rest.end());
+    return first;
+}
+
+TEST(FsmsimTrace, EventsFromTheCommandLineOrStandardInputGiveTheSameTrace) {
+    std::vector<std::string> run = {"coin", "push", "coin", "coin", "powerFail", "push", "repair"};
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+        const char* expected;
+    } cases[] = {
+        {with({"--no-warnings", "turnstile.fsm"}, run), "", textTrace},
+        {with({"turnstile.fsm", "--format=json", "--no-warnings"}, run), "", jsonTrace},
+        // One event a line; blanks around, empty lines and carriage returns do not count, and
+        // a line may hold several events.
+        {{"--no-warnings", "turnstile.fsm"},
+         "coin\n\n  push \r\ncoin coin\tpowerFail\npush\nrepair",
+         textTrace},
+        {{"--format=json", "--no-warnings", "-", "coin", "push", "coin", "coin", "powerFail",
+          "push", "repair"},
+         turnstile(),
+         jsonTrace},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = fsmsim(c.arguments, c.input);
+        EXPECT_EQ(outcome.out, c.expected) << ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.status, 0);
+    }
+}
+
+TEST(FsmsimTrace, ShowsFsmchecksWarningsUnlessToldNot) {
+    Outcome outcome = fsmsim({"turnstile.fsm"});
+    EXPECT_EQ(outcome.out, "start Locked\n");
+    EXPECT_EQ(outcome.err, unreachableWarning);
+    EXPECT_EQ(outcome.status, 0);
+}
+
+TEST(FsmsimTrace, ANameThatIsNoEventEndsTheScriptAfterTheTraceSoFar) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+        std::string message;
+    } cases[] = {
+        {{"turnstile.fsm", "coin", "kick", "push"},
+         "",
+         "'kick' is not an event of Turnstile; its events are powerFail, coin, push, repair, "
+         "visit"},
+        {{"turnstile.fsm"},
+         "coin\npussh\npush\n",
+         "'pussh' is not an event of Turnstile; did you mean 'push'?; its events are powerFail, "
+         "coin, push, repair, visit"},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = fsmsim(with({"--no-warnings"}, c.arguments), c.input);
+        EXPECT_EQ(outcome.out, "start Locked\ncoin: Locked -> Unlocked { unlatch countCoin }\n");
+        EXPECT_EQ(outcome.err, "fsmsim: " + c.message + "\n");
+        EXPECT_EQ(outcome.status, 1);
+    }
+}
+
+// A machine with many events names the first twenty.
+TEST(FsmsimTrace, ANameThatIsNoEventOfAMachineWithManyEvents) {
+    std::string description = "FSMName Many Context C Header c.h {\n  S {\n";
+    for (int i = 0; i < 25; ++i)
+        description += "    event" + std::to_string(i) + " S { }\n";
+    description += "  }\n}\n";
+    Outcome outcome = fsmsim({"many.fsm", "x"}, "", {{"many.fsm", description}});
+    std::string named;
+    for (int i = 0; i < 20; ++i)
+        named += (i > 0 ? ", event" : "event") + std::to_string(i);
+    EXPECT_EQ(outcome.err,
+              "fsmsim: 'x' is not an event of Many; its events are " + named + " and 5 more\n");
+    EXPECT_EQ(outcome.status, 1);
+}
+
+// What fsm2cpp rejects, or what has no defined behaviour, is not run; fsmcheck says why.
+TEST(FsmsimNotRun, DescriptionsWithoutADefinedBehaviour) {
+    const std::string items = "FSMName M\nContext C\nHeader c.h\n";
+    struct Case {
+        std::string description;
+        std::string finding;
+    } cases[] = {
+        {items + "{\n  A {\n    go B { }\n    go A { }\n  }\n  B *\n}\n", "m.fsm:7:5: error: "},
+        {items + "Initial P\n{\n  (P) *\n  A : P *\n}\n", "m.fsm:4:9: error: "},
+        {items + "{\n  A {\n    go P { }\n  }\n  (P) *\n}\n", "m.fsm:6:8: error: "},
+        {items + "{\n  (P) *\n}\n", "m.fsm:1:1: error: "},
+        {items + "{\n  A {\n    go Nowhere { }\n  }\n}\n", "m.fsm:6:8: error: "},
+        {items + "{\n  A go\n}\n", "m.fsm:6:1: error: "},
+    };
+    const char* const codes[] = {"[duplicate-transition]", "[super-state-target]",
+                                 "[super-state-target]",   "[no-start-state]",
+                                 "[undeclared-state]",     "[syntax-error]"};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Outcome outcome = fsmsim({"m.fsm", "go"}, "", {{"m.fsm", cases[i].description}});
+        EXPECT_EQ(outcome.out, "") << cases[i].description;
+        EXPECT_EQ(outcome.err.rfind(cases[i].finding, 0), 0u) << outcome.err;
+        EXPECT_NE(outcome.err.find(codes[i]), std::string::npos) << outcome.err;
+        const std::string last = "fsmsim: m.fsm: the machine is not run\n";
+        EXPECT_EQ(
+            outcome.err.substr(outcome.err.size() - std::min(outcome.err.size(), last.size())),
+            last);
+        EXPECT_EQ(outcome.status, 1);
+    }
+}
+
+// Findings that concern only the C++ build are warnings, and the machine runs.
+TEST(FsmsimNotRun, ProblemsOfTheCppBuildAloneAreWarnings) {
+    struct Case {
+        std::string description;
+        std::string code;
+    } cases[] = {
+        {"FSMName M\nContext C\n{\n  A go A { }\n}\n", "[missing-header]"},
+        {"FSMName M\nContext C\nHeader c.h\n{\n  A delete A { }\n}\n", "[cxx-keyword]"},
+        {"FSMName M\nContext C\nHeader c.h\n{\n  A go A SetState\n}\n", "[name-collision]"},
+    };
+    for (const Case& c : cases) {
+        std::string event = c.code == "[cxx-keyword]" ? "delete" : "go";
+        Outcome outcome = fsmsim({"m.fsm", event}, "", {{"m.fsm", c.description}});
+        EXPECT_EQ(outcome.out.substr(0, 8), "start A\n") << c.description;
+        EXPECT_NE(outcome.err.find(": warning: "), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.code), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("error"), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.status, 0);
+
+        outcome = fsmsim({"--no-warnings", "m.fsm", event}, "", {{"m.fsm", c.description}});
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.status, 0);
+    }
+}
+
+TEST(FsmsimUsage, UsageErrorsAndUnreadableFilesEndWithStatusTwo) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{}, "no FILE: name the description's file, or - for standard input"},
+        {{"--frobnicate", "turnstile.fsm"}, "unrecognized option '--frobnicate'"},
+        {{"--format=xml", "turnstile.fsm"}, "--format takes text or json, not 'xml'"},
+        {{"--cover", "turnstile.fsm", "coin"}, "--cover takes no EVENT"},
+        {{"--replay=t.jsonl", "turnstile.fsm", "coin"}, "--replay takes no EVENT"},
+        {{"--replay", "turnstile.fsm"}, "--replay needs a trace: --replay=TRACE"},
+        {{"--cover", "--replay=t.jsonl", "turnstile.fsm"},
+         "--cover and --replay cannot go together"},
+        {{"--replay=-", "-"}, "the description and the trace cannot both come from standard input"},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = fsmsim(c.arguments);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err,
+                  "fsmsim: " + c.message + "\nTry 'fsmsim --help' for more information.\n");
+        EXPECT_EQ(outcome.status, 2);
+    }
+    Outcome missing = fsmsim({"absent.fsm"});
+    EXPECT_EQ(missing.err, "fsmsim: absent.fsm: No such file or directory\n");
+    EXPECT_EQ(missing.status, 2);
+    Outcome directory = fsmsim({"."});
+    EXPECT_EQ(directory.err, "fsmsim: .: Is a directory\n");
+    EXPECT_EQ(directory.status, 2);
+}
+
+TEST(FsmsimUsage, HelpAndVersion) {
+    Outcome help = fsmsim({"--help"});
+    EXPECT_EQ(help.out.rfind("Usage: fsmsim [OPTION]... FILE [EVENT]...\n", 0), 0u);
+    EXPECT_EQ(help.status, 0);
+    Outcome version = fsmsim({"--version"});
+    EXPECT_EQ(version.out.rfind(std::string("fsmsim (fsm2cpp) ") + FSM2CPP_VERSION + "\n", 0), 0u);
+    EXPECT_NE(version.out.find("Licence: MIT."), std::string::npos);
+    EXPECT_EQ(version.status, 0);
+}
+
+TEST(FsmsimCover, SequencesOnStandardOutputAndTheUntakenPairsAsNotes) {
+    Outcome text = fsmsim({"--cover", "--no-warnings", "turnstile.fsm"});
+    EXPECT_EQ(text.out, "powerFail repair coin coin push push\ncoin powerFail\n");
+    EXPECT_EQ(text.err, "turnstile.fsm:22:3: note: 'visit' in 'Museum' cannot be taken: no "
+                        "events lead from the start to 'Museum'\n");
+    EXPECT_EQ(text.status, 0);
+
+    Outcome json = fsmsim({"--cover", "--format=json", "--no-warnings", "turnstile.fsm"});
+    EXPECT_EQ(json.out,
+              "{\"sequence\":[\"powerFail\",\"repair\",\"coin\",\"coin\",\"push\",\"push\"]}\n"
+              "{\"sequence\":[\"coin\",\"powerFail\"]}\n"
+              "{\"unreachable\":\"Museum\",\"event\":\"visit\"}\n");
+    EXPECT_EQ(json.err, "");
+    EXPECT_EQ(json.status, 0);
+
+    // A start state without transitions needs no sequence.
+    Outcome none =
+        fsmsim({"--cover", "m.fsm"}, "",
+               {{"m.fsm", "FSMName M Context C Header c.h Initial A { A * B go A {} }"}});
+    EXPECT_EQ(none.out, "");
+    EXPECT_NE(none.err.find("note: 'go' in 'B' cannot be taken"), std::string::npos);
+    EXPECT_EQ(none.status, 0);
+}
+
+TEST(FsmsimReplay, ARecordedTraceReplaysAsRecorded) {
+    Outcome recorded = fsmsim(with({"--format=json", "--no-warnings", "turnstile.fsm"}, events));
+    ASSERT_EQ(recorded.status, 0);
+    Outcome replayed = fsmsim({"--replay=t.jsonl", "--no-warnings", "turnstile.fsm"}, "",
+                              {{"t.jsonl", recorded.out}});
+    EXPECT_EQ(replayed.out, "t.jsonl: 7 steps as recorded\n");
+    EXPECT_EQ(replayed.err, "");
+    EXPECT_EQ(replayed.status, 0);
+
+    // Written by hand: blanks, keys in another order, empty lines, and a start in the middle,
+    // which starts the machine again.
+    std::string byHand = "{ \"start\": \"Locked\" }\n\n"
+                         "{\"to\":\"Unlocked\",\"event\":\"coin\",\"from\":\"Locked\","
+                         "\"actions\":[\"unlatch\",\"countCoin\"],\"by\":\"Locked\"}\n"
+                         "{\"start\":\"Locked\"}\n"
+                         "{\"event\":\"push\",\"from\":\"Locked\",\"to\":\"Locked\","
+                         "\"by\":\"Locked\",\"actions\":[]}\n";
+    replayed = fsmsim({"--replay=-", "--no-warnings", "turnstile.fsm"}, byHand);
+    EXPECT_EQ(replayed.out, "<stdin>: 2 steps as recorded\n");
+    EXPECT_EQ(replayed.status, 0);
+}
+
+TEST(FsmsimReplay, TheFirstDifferingStepShownAsExpectedAndActual) {
+    struct Case {
+        std::string trace;
+        std::string shown;
+    } cases[] = {
+        {"{\"start\":\"Locked\"}\n"
+         "{\"event\":\"coin\",\"from\":\"Locked\",\"to\":\"Locked\",\"by\":\"Locked\","
+         "\"actions\":[\"unlatch\",\"countCoin\"]}\n"
+         "{\"event\":\"nonsense\"}\n",
+         "t.jsonl:2: the machine differs from the trace\n"
+         "  expected: {\"event\":\"coin\",\"from\":\"Locked\",\"to\":\"Locked\",\"by\":\"Locked\","
+         "\"actions\":[\"unlatch\",\"countCoin\"]}\n"
+         "  actual:   "
+         "{\"event\":\"coin\",\"from\":\"Locked\",\"to\":\"Unlocked\",\"by\":\"Locked\","
+         "\"actions\":[\"unlatch\",\"countCoin\"]}\n"},
+        {"{\"start\":\"Unlocked\"}\n", "t.jsonl:1: the machine differs from the trace\n"
+                                       "  expected: {\"start\":\"Unlocked\"}\n"
+                                       "  actual:   {\"start\":\"Locked\"}\n"},
+        {"{\"start\":\"Locked\"}\n  "
+         "{\"event\":\"kick\",\"from\":\"Locked\",\"error\":\"FSMError\"}  \n",
+         "t.jsonl:2: the machine differs from the trace\n"
+         "  expected: {\"event\":\"kick\",\"from\":\"Locked\",\"error\":\"FSMError\"}\n"
+         "  actual:   'kick' is not an event of Turnstile; its events are powerFail, coin, push, "
+         "repair, visit\n"},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = fsmsim({"--no-warnings", "turnstile.fsm", "--replay=t.jsonl"}, "",
+                                 {{"t.jsonl", c.trace}});
+        EXPECT_EQ(outcome.out, c.shown);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.status, 1);
+    }
+}
+
+TEST(FsmsimReplay, WhatIsNoTraceEndsWithStatusTwo) {
+    struct Case {
+        std::string trace;
+        std::string message;
+    } cases[] = {
+        {"", "t.jsonl: no steps; a trace starts with {\"start\":STATE}, as fsmsim --format=json "
+             "writes it"},
+        {"\n  \n", "t.jsonl: no steps; a trace starts with {\"start\":STATE}, as fsmsim "
+                   "--format=json writes it"},
+        {"start Locked\n", "t.jsonl:1: not a JSON object"},
+        {"[\"start\"]\n", "t.jsonl:1: not a JSON object"},
+        {"{\"start\":\"Locked\"}\n{\"state\":\"Locked\"}\n",
+         "t.jsonl:2: a record of a trace has \"start\" or \"event\""},
+        {"{\"event\":\"coin\"}\n", "t.jsonl:1: a trace starts with {\"start\":STATE}"},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = fsmsim({"--no-warnings", "--replay=t.jsonl", "turnstile.fsm"}, "",
+                                 {{"t.jsonl", c.trace}});
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, "fsmsim: " + c.message + "\n");
+        EXPECT_EQ(outcome.status, 2);
+    }
+    Outcome missing = fsmsim({"--no-warnings", "--replay=absent.jsonl", "turnstile.fsm"});
+    EXPECT_EQ(missing.err, "fsmsim: absent.jsonl: No such file or directory\n");
+    EXPECT_EQ(missing.status, 2);
+}
+
+} // namespace
