@@ -52,7 +52,20 @@ constexpr std::string_view cxxKeywords[] = {
     "xor",          "xor_eq",
 };
 
+constexpr std::string_view cxx20Keywords[] = {
+    "char8_t", "co_await", "co_return", "co_yield", "concept", "consteval", "constinit", "requires",
+};
+
 } // namespace
+
+std::string_view laterKeywordDialect(std::string_view name) {
+    if (std::find(std::begin(cxx20Keywords), std::end(cxx20Keywords), name) !=
+        std::end(cxx20Keywords))
+        return "C++20";
+    if (name == "typeof")
+        return "GNU C++";
+    return {};
+}
 
 bool isCxxKeyword(std::string_view name) {
     return std::find(std::begin(cxxKeywords), std::end(cxxKeywords), name) != std::end(cxxKeywords);

@@ -11,4 +11,11 @@ namespace fsm2cpp {
 // (concept, co_await, typeof, ...) compile under -std=c++17 and are not among them.
 bool isCxxKeyword(std::string_view name);
 
+// Where a word that C++17 leaves free is a keyword: "C++20" for the keywords that C++20 adds
+// (concept, co_await, ...), "GNU C++" for typeof, which g++ reserves in its default
+// -std=gnu++17; empty for any other word. The module words import and module are not among
+// them: they are special only at the start of a declaration, where the generated code never
+// puts a name.
+std::string_view laterKeywordDialect(std::string_view name);
+
 } // namespace fsm2cpp

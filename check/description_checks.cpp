@@ -1,4 +1,6 @@
-#include "check/description_checks.h"
+// Warnings about a description that fsm2cpp accepts and whose code compiles, but that likely
+// does not do what its author meant.
+#include "check/checks.h"
 
 #include <unordered_map>
 
@@ -24,7 +26,9 @@ const char* itemKeyword(HeaderItem::Kind kind) {
 
 } // namespace
 
-void checkRepeatedHeaderItems(const StateModel& model, FindingList& findings) {
+void checkRepeatedItems(CheckContext& context, FindingList& list) {
+    const StateModel& model = context.model;
+    CheckFindings<Check::REPEATED_ITEMS> findings(list);
     const HeaderItem* previous[5] = {};
     for (const HeaderItem& item : model.headerItems) {
         if (item.kind == HeaderItem::HEADER)
@@ -33,12 +37,12 @@ void checkRepeatedHeaderItems(const StateModel& model, FindingList& findings) {
         if (earlier != nullptr) {
             std::string keyword = itemKeyword(item.kind);
             bool isVersion = item.kind == HeaderItem::VERSION;
-            Finding& finding =
-                findings.add("repeated-header-item", isVersion ? item.keywordPlace : item.namePlace,
-                             "this " + keyword + " replaces the one on line " +
-                                 std::to_string(earlier->keywordPlace.line) +
-                                 "; only the last one counts: "
-                                 "remove one of them");
+            Finding& finding = findings.add<Code::REPEATED_HEADER_ITEM>(
+                isVersion ? item.keywordPlace : item.namePlace,
+                "this " + keyword + " replaces the one on line " +
+                    std::to_string(earlier->keywordPlace.line) +
+                    "; only the last one counts: "
+                    "remove one of them");
             finding.notes.push_back(
                 {isVersion ? earlier->keywordPlace : earlier->namePlace,
                  "the " + keyword + " " + quoted(earlier->text) + " given here is replaced"});
@@ -47,16 +51,25 @@ void checkRepeatedHeaderItems(const StateModel& model, FindingList& findings) {
     }
 }
 
-void checkActionsNamedLikeEvents(const StateModel& model, FindingList& findings) {
+void checkActionNames(CheckContext& context, FindingList& list) {
+    const StateModel& model = context.model;
+    CheckFindings<Check::ACTION_NAMES> findings(list);
     std::unordered_map<std::string_view, const NameEntry*> events;
     for (const NameEntry* event = model.eventNames.first(); event; event = event->next)
         events.emplace(event->name(), event);
     for (const NameEntry* action = model.actionNames.first(); action; action = action->next) {
+        if (action->name() == "GetState")
+            findings.add<Code::ACTION_CALLS_MEMBER>(
+                action->firstPlace,
+                "the action " + quoted(action->name()) +
+                    " has the name of a member function of the generated machine class, so the "
+                    "generated code calls that member instead of the context's action, which "
+                    "never runs: rename the action");
         auto event = events.find(action->name());
         if (event == events.end())
             continue;
-        Finding& finding = findings.add(
-            "action-calls-event", action->firstPlace,
+        Finding& finding = findings.add<Code::ACTION_CALLS_EVENT>(
+            action->firstPlace,
             "the action " + quoted(action->name()) +
                 " has an event's name, so the generated code calls the machine's event " +
                 quoted(action->name()) + " instead of the context's action: rename one of them");
@@ -65,14 +78,16 @@ void checkActionsNamedLikeEvents(const StateModel& model, FindingList& findings)
     }
 }
 
-void checkDoubleUnderscores(const StateModel& model, FindingList& findings) {
+void checkDoubleUnderscores(CheckContext& context, FindingList& list) {
+    const StateModel& model = context.model;
+    CheckFindings<Check::DOUBLE_UNDERSCORES> findings(list);
     auto check = [&](std::string_view name, const SourcePlace& place, const char* what) {
         if (name.find("__") == std::string_view::npos)
             return;
-        findings.add("double-underscore", place,
-                     "the " + std::string(what) + " " + quoted(name) +
-                         " holds '__'; C++ reserves such names for the compiler and its library: "
-                         "use a single '_'");
+        findings.add<Code::DOUBLE_UNDERSCORE>(
+            place, "the " + std::string(what) + " " + quoted(name) +
+                       " holds '__'; C++ reserves such names for the compiler and its library: "
+                       "use a single '_'");
     };
     for (const HeaderItem& item : model.headerItems) {
         if (item.kind == HeaderItem::FSM_NAME)
@@ -100,9 +115,10 @@ char byteAt(std::string_view line, int offset) {
 } // namespace
 
 // A "*" never echoes, so a "/" that opens no comment ends its run.
-void checkEchoedRuns(const std::vector<EchoedRun>& runs, const SourceLines& lines,
-                     FindingList& findings) {
-    for (const EchoedRun& run : runs) {
+void checkEchoedText(CheckContext& context, FindingList& list) {
+    const SourceLines& lines = context.lines;
+    CheckFindings<Check::ECHOED_TEXT> findings(list);
+    for (const EchoedRun& run : context.frontEnd.echoedRuns) {
         SourcePlace place = run.place;
         std::string_view bytes = run.bytes;
         bool opener =
@@ -113,18 +129,18 @@ void checkEchoedRuns(const std::vector<EchoedRun>& runs, const SourceLines& line
         }
         if (!bytes.empty()) {
             bool one = bytes.size() == 1;
-            findings.add("stray-characters", place,
-                         quoted(bytes) + (one ? " is" : " are") +
-                             " not part of the language; fsm2cpp copies " + (one ? "it" : "them") +
-                             " to standard output: remove " + (one ? "it" : "them"));
+            findings.add<Code::STRAY_CHARACTERS>(
+                place, quoted(bytes) + (one ? " is" : " are") +
+                           " not part of the language; fsm2cpp copies " + (one ? "it" : "them") +
+                           " to standard output: remove " + (one ? "it" : "them"));
         }
         if (opener)
-            findings.add("unclosed-comment",
-                         {place.line, place.lastColumn + 1, place.lastColumn + 2},
-                         "this \"/*\" opens no comment, since no \"*/\" follows on its line: a "
-                         "comment cannot span lines; fsm2cpp copies the \"/\" to standard output "
-                         "and reads the rest as the description. Close it on this line or use "
-                         "\"//\"");
+            findings.add<Code::UNCLOSED_COMMENT>(
+                {place.line, place.lastColumn + 1, place.lastColumn + 2},
+                "this \"/*\" opens no comment, since no \"*/\" follows on its line: a "
+                "comment cannot span lines; fsm2cpp copies the \"/\" to standard output "
+                "and reads the rest as the description. Close it on this line or use "
+                "\"//\"");
     }
 }
 

@@ -4,18 +4,12 @@
 
 namespace fsm2cpp {
 
-const CheckCode* findCheckCode(std::string_view code) {
-    for (const CheckCode& entry : checkCodes)
-        if (entry.code == code)
-            return &entry;
-    return nullptr;
-}
-
-Finding& FindingList::add(std::string_view code, const SourcePlace& place, std::string message) {
-    const CheckCode* entry = findCheckCode(code);
+Finding& FindingList::add(Code code, const SourcePlace& place, std::string message) {
+    const CodeEntry& entry = entryOf(code);
     Finding finding;
-    finding.severity = entry != nullptr ? entry->severity : Severity::ERROR;
-    finding.code = std::string(code);
+    finding.severity = entry.severity;
+    finding.id = code;
+    finding.code = std::string(entry.name);
     finding.place = place;
     finding.message = std::move(message);
     findings_.push_back(std::move(finding));

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fsm2cpp {
@@ -14,12 +15,27 @@ namespace fsm2cpp {
 class FindingList {
   public:
     // A finding of the code, with the code's severity.
-    Finding& add(std::string_view code, const SourcePlace& place, std::string message);
+    Finding& add(Code code, const SourcePlace& place, std::string message);
     std::vector<Finding>& findings() { return findings_; }
     bool hasErrors() const;
 
   private:
     std::vector<Finding> findings_;
+};
+
+// The findings of one check, which adds only the codes whose rows name it: any other is a
+// compile error.
+template <Check check> class CheckFindings {
+  public:
+    explicit CheckFindings(FindingList& list) : list_(list) {}
+
+    template <Code code> Finding& add(const SourcePlace& place, std::string message) {
+        static_assert(entryOf(code).check == check, "the code's row names another check");
+        return list_.add(code, place, std::move(message));
+    }
+
+  private:
+    FindingList& list_;
 };
 
 // The name in single quotes, with bytes that are not printable ASCII shown as \xNN.

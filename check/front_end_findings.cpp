@@ -1,4 +1,4 @@
-#include "check/front_end_findings.h"
+#include "check/checks.h"
 
 #include "language/token.h"
 
@@ -78,7 +78,7 @@ bool startsBefore(const SourcePlace& a, const SourcePlace& b) {
 class FrontEndFindings {
   public:
     FrontEndFindings(const Analysis& analysis, FindingList& findings)
-        : analysis_(analysis), lines_(analysis.lines), findings_(findings) {}
+        : analysis_(analysis), lines_(analysis.lines), findings_(findings), list_(findings) {}
 
     void report(const Diagnostic& diagnostic);
     // Adds to each naming error what the finished model knows (a super state declared later).
@@ -97,7 +97,8 @@ class FrontEndFindings {
 
     const Analysis& analysis_;
     const SourceLines& lines_;
-    FindingList& findings_;
+    CheckFindings<Check::FRONT_END> findings_;
+    FindingList& list_;
     std::vector<EchoedRun> echoed_;
     struct PendingSuperState {
         std::size_t finding;
@@ -205,7 +206,7 @@ SourcePlace FrontEndFindings::reportedPlace(const Diagnostic& diagnostic) const 
 
 void FrontEndFindings::reportSyntaxError(const Diagnostic& diagnostic) {
     SourcePlace place = reportedPlace(diagnostic);
-    Finding& finding = findings_.add("syntax-error", place, expectedText(diagnostic));
+    Finding& finding = findings_.add<Code::SYNTAX_ERROR>(place, expectedText(diagnostic));
     bool versionWord =
         diagnostic.foundToken == VERSION_LINE && diagnostic.openConstruct != OpenConstruct::NONE;
     if (place.line != diagnostic.place.line && !versionWord)
@@ -241,14 +242,16 @@ void FrontEndFindings::report(const Diagnostic& diagnostic) {
     case DiagnosticKind::ReadFailed:
         return; // the checker reads the whole input before it scans
     case DiagnosticKind::BufferUnavailable:
-        findings_.add("scanner-limit", reportedPlace(diagnostic),
-                      "fsm2cpp's scanner could not get its input buffer: out of memory");
+        findings_.add<Code::SCANNER_LIMIT>(
+            reportedPlace(diagnostic),
+            "fsm2cpp's scanner could not get its input buffer: out of memory");
         return;
     case DiagnosticKind::BufferOverflow:
-        findings_.add("scanner-limit", reportedPlace(diagnostic),
-                      "this token, with the rest of its line that the scanner examines, is longer "
-                      "than fsm2cpp's 16,382-byte window; shorten the name, comment or version "
-                      "line, or break the line");
+        findings_.add<Code::SCANNER_LIMIT>(
+            reportedPlace(diagnostic),
+            "this token, with the rest of its line that the scanner examines, is longer "
+            "than fsm2cpp's 16,382-byte window; shorten the name, comment or version "
+            "line, or break the line");
         return;
     case DiagnosticKind::SyntaxError:
         reportSyntaxError(diagnostic);
@@ -263,7 +266,8 @@ void FrontEndFindings::report(const Diagnostic& diagnostic) {
                 : "the next state " + name +
                       " is a super state, which has no instance to switch to; name one of "
                       "its concrete sub states";
-        Finding& finding = findings_.add("super-state-as-state", reportedPlace(diagnostic), text);
+        Finding& finding =
+            findings_.add<Code::SUPER_STATE_AS_STATE>(reportedPlace(diagnostic), text);
         finding.notes.push_back(
             {diagnostic.declaredAt, name + " is declared as a super state here"});
         return;
@@ -274,7 +278,8 @@ void FrontEndFindings::report(const Diagnostic& diagnostic) {
                                         "state: drop the parentheses or choose another name"
                                : name + " is a concrete state and cannot be a super state; "
                                         "derive from a state declared in parentheses";
-        Finding& finding = findings_.add("state-as-super-state", reportedPlace(diagnostic), text);
+        Finding& finding =
+            findings_.add<Code::STATE_AS_SUPER_STATE>(reportedPlace(diagnostic), text);
         finding.notes.push_back(
             {diagnostic.declaredAt, name + " is declared as a concrete state here"});
         return;
@@ -283,15 +288,16 @@ void FrontEndFindings::report(const Diagnostic& diagnostic) {
         std::string text = "the super state " + name +
                            " is not declared before this head; declare (" +
                            std::string(diagnostic.text) + ") earlier in the state list";
-        findings_.add("undefined-super-state", reportedPlace(diagnostic), text);
+        findings_.add<Code::UNDEFINED_SUPER_STATE>(reportedPlace(diagnostic), text);
         undefinedSuperStates_.push_back(
-            {findings_.findings().size() - 1, std::string(diagnostic.text)});
+            {list_.findings().size() - 1, std::string(diagnostic.text)});
         return;
     }
     case DiagnosticKind::NeverDeclared:
-        findings_.add("undeclared-state", reportedPlace(diagnostic),
-                      name + " is used as a state but never declared; add a block for " + name +
-                          " to the state list, or correct the name");
+        findings_.add<Code::UNDECLARED_STATE>(
+            reportedPlace(diagnostic),
+            name + " is used as a state but never declared; add a block for " + name +
+                " to the state list, or correct the name");
         return;
     }
 }
@@ -301,7 +307,7 @@ void FrontEndFindings::completeWith(const StateModel& model) {
         const State* state = model.findState(pending.name);
         if (state == nullptr || !isAbstract(state->kind))
             continue;
-        findings_.findings()[pending.finding].notes.push_back(
+        list_.findings()[pending.finding].notes.push_back(
             {placeOf(state->headMention, *state->name),
              quoted(pending.name) + " is declared only here, later"});
     }
@@ -309,16 +315,14 @@ void FrontEndFindings::completeWith(const StateModel& model) {
 
 } // namespace
 
-FrontEndSummary reportFrontEndFindings(const Analysis& analysis, FindingList& findings) {
+void checkFrontEnd(CheckContext& context, FindingList& findings) {
+    const Analysis& analysis = context.analysis;
     FrontEndFindings frontEnd(analysis, findings);
     for (const StoredDiagnostic& stored : analysis.diagnostics)
         frontEnd.report(stored.view());
     frontEnd.completeWith(*analysis.model);
-    FrontEndSummary summary;
-    summary.echoedRuns = frontEnd.takeEchoedRuns();
-    if (!analysis.tokens.empty() && analysis.tokens.front().role != TokenRole::UNPARSED)
-        summary.firstTokenPlace = analysis.tokens.front().place;
-    return summary;
+    context.frontEnd.echoedRuns = frontEnd.takeEchoedRuns();
+    context.complete = analysis.descriptionComplete && !findings.hasErrors();
 }
 
 } // namespace fsm2cpp

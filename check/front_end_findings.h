@@ -1,5 +1,5 @@
-// The front end's diagnostics as findings: fsm2cpp's rejections in words that say what to
-// change, each on the line fsm2cpp names.
+// What the front end's check (front_end_findings.cpp: fsm2cpp's rejections in words that say
+// what to change, each on the line fsm2cpp names) hands to the checks after it.
 #pragma once
 
 #include "analysis/analysis.h"
@@ -19,12 +19,6 @@ struct EchoedRun {
 // What the checks after the front end's need from it.
 struct FrontEndSummary {
     std::vector<EchoedRun> echoedRuns;
-    // The place of the first token the parser took; line 1 column 1 when it took none.
-    SourcePlace firstTokenPlace{1, 1, 0};
 };
-
-// Adds a finding for each of the analysis' diagnostics, in their order, with what the finished
-// model knows (a super state declared later) in their notes.
-FrontEndSummary reportFrontEndFindings(const Analysis& analysis, FindingList& findings);
 
 } // namespace fsm2cpp

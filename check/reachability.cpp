@@ -11,7 +11,7 @@
 // the nodes above its leaf that no state reached before has visited. The cost is O(n log n) in
 // the size of the description, however deep the super states nest, where walking each reached
 // state's chain of super states costs the depth again for every state.
-#include "check/description_checks.h"
+#include "check/checks.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -330,7 +330,11 @@ void Reachability::run(const State& start) {
 } // namespace
 
 // The concrete states that no chain of events reaches from the starting state are reported.
-void checkReachability(const StateModel& model, FindingList& findings) {
+void checkReachability(CheckContext& context, FindingList& list) {
+    if (!context.complete)
+        return;
+    const StateModel& model = context.model;
+    CheckFindings<Check::REACHABILITY> findings(list);
     std::string_view startName = startingStateName(model);
     const State* start = model.findState(startName);
     if (start == nullptr || !isConcrete(start->kind))
@@ -343,11 +347,12 @@ void checkReachability(const StateModel& model, FindingList& findings) {
             unreached.push_back(&state);
     });
     for (const State* state : unreached) {
-        Finding& finding =
-            findings.add("unreachable-state", placeOf(state->headMention, *state->name),
-                         "no event leads from the starting state " + quoted(startName) +
-                             " to the state " + quoted(state->name->name()) +
-                             "; add a transition to it, or remove it if it is not needed");
+        Finding& finding = findings.add<Code::UNREACHABLE_STATE>(
+            placeOf(state->headMention, *state->name), "no event leads from the starting state " +
+                                                           quoted(startName) + " to the state " +
+                                                           quoted(state->name->name()) +
+                                                           "; add a transition to it, or remove it "
+                                                           "if it is not needed");
         finding.notes.push_back({placeOf(start->headMention, *start->name),
                                  "the machine starts in " + quoted(startName)});
     }

@@ -184,6 +184,18 @@ std::string JsonReport::text() const {
     return entries_->all.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
+std::string explainCode(const CodeEntry& entry) {
+    std::string text = explanationText(entry);
+    CheckResult result = checkText(entry.example, CheckOptions{});
+    auto other = [&](const Finding& finding) { return finding.id != entry.code; };
+    result.findings.erase(std::remove_if(result.findings.begin(), result.findings.end(), other),
+                          result.findings.end());
+    if (!result.findings.empty())
+        text += "\nfsmcheck reports on the example:\n\n" +
+                renderText(result, "example.fsm", RenderOptions{});
+    return text;
+}
+
 std::string renderJson(const CheckResult& result, std::string_view fileName) {
     JsonReport report;
     report.add(result, fileName);

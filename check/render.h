@@ -40,6 +40,10 @@ class JsonReport {
     std::unique_ptr<Entries> entries_;
 };
 
+// What fsmcheck --explain prints: the code's explanation, then what fsmcheck reports on its
+// example.
+std::string explainCode(const CodeEntry& entry);
+
 // One file's findings as the JSON array that JsonReport writes.
 std::string renderJson(const CheckResult& result, std::string_view fileName);
 

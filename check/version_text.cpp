@@ -1,12 +1,14 @@
 // The version text as the generated string literal holds it: what breaks the literal, and the
 // escapes that the compiler only warns of.
-#include "check/generated_code_checks.h"
+#include "check/checks.h"
 
 #include <string>
 
 namespace fsm2cpp {
 
 namespace {
+
+using VersionFindings = CheckFindings<Check::VERSION_TEXT>;
 
 bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -24,12 +26,13 @@ SourcePlace columnsOf(const SourcePlace& line, std::size_t from, std::size_t to)
 // Scans one escape sequence that starts at the backslash at `at`; returns its end, or npos
 // after reporting an error.
 std::size_t scanEscape(std::string_view text, std::size_t at, const SourcePlace& place,
-                       FindingList& findings) {
+                       VersionFindings& findings) {
     std::size_t next = at + 1;
     if (next >= text.size()) {
-        findings.add("bad-version-text", columnsOf(place, at, at + 1),
-                     "the version text ends in a backslash, which escapes the closing quote of "
-                     "the generated string; remove it or write two");
+        findings.add<Code::BAD_VERSION_TEXT>(
+            columnsOf(place, at, at + 1),
+            "the version text ends in a backslash, which escapes the closing quote of "
+            "the generated string; remove it or write two");
         return std::string_view::npos;
     }
     char kind = text[next];
@@ -41,9 +44,10 @@ std::size_t scanEscape(std::string_view text, std::size_t at, const SourcePlace&
         while (end < text.size() && end < next + 3 && isOctalDigit(text[end]))
             value = value * 8 + static_cast<unsigned>(text[end++] - '0');
         if (value > 0xff)
-            findings.add("version-escape", columnsOf(place, at, end),
-                         "the octal escape in the version text is out of range for a char; the "
-                         "compiler warns and keeps only its low byte");
+            findings.add<Code::VERSION_ESCAPE>(
+                columnsOf(place, at, end),
+                "the octal escape in the version text is out of range for a char; the "
+                "compiler warns and keeps only its low byte");
         return end;
     }
     if (kind == 'x') {
@@ -57,15 +61,17 @@ std::size_t scanEscape(std::string_view text, std::size_t at, const SourcePlace&
             tooLarge = tooLarge || value > 0xff;
         }
         if (end == next + 1) {
-            findings.add("bad-version-text", columnsOf(place, at, end),
-                         "'\\x' in the version text has no hex digits after it, which breaks "
-                         "the generated string; write '\\\\x' for a backslash and an x");
+            findings.add<Code::BAD_VERSION_TEXT>(
+                columnsOf(place, at, end),
+                "'\\x' in the version text has no hex digits after it, which breaks "
+                "the generated string; write '\\\\x' for a backslash and an x");
             return std::string_view::npos;
         }
         if (tooLarge)
-            findings.add("version-escape", columnsOf(place, at, end),
-                         "the hex escape in the version text is out of range for a char; the "
-                         "compiler warns and keeps only its low byte");
+            findings.add<Code::VERSION_ESCAPE>(
+                columnsOf(place, at, end),
+                "the hex escape in the version text is out of range for a char; the "
+                "compiler warns and keeps only its low byte");
         return end;
     }
     if (kind == 'u' || kind == 'U') {
@@ -80,17 +86,19 @@ std::size_t scanEscape(std::string_view text, std::size_t at, const SourcePlace&
         // GCC takes any value up to 0x7fffffff but the surrogates.
         if (end != next + 1 + digits || (value >= 0xd800 && value <= 0xdfff) ||
             value > 0x7fffffff) {
-            findings.add("bad-version-text", columnsOf(place, at, end),
-                         "the universal character name in the version text is incomplete or "
-                         "names no valid character, which breaks the generated string");
+            findings.add<Code::BAD_VERSION_TEXT>(
+                columnsOf(place, at, end),
+                "the universal character name in the version text is incomplete or "
+                "names no valid character, which breaks the generated string");
             return std::string_view::npos;
         }
         return end;
     }
-    findings.add("version-escape", columnsOf(place, at, next + 1),
-                 "'\\" + std::string(1, kind) +
-                     "' is no C++ escape sequence; the compiler warns and keeps the character "
-                     "alone: write '\\\\' for a backslash");
+    findings.add<Code::VERSION_ESCAPE>(
+        columnsOf(place, at, next + 1),
+        "'\\" + std::string(1, kind) +
+            "' is no C++ escape sequence; the compiler warns and keeps the character "
+            "alone: write '\\\\' for a backslash");
     return next + 1;
 }
 
@@ -129,7 +137,7 @@ std::size_t rawLiteralEnd(std::string_view text, std::size_t at) {
 // offset inside the next ordinary literal, the text's size when a raw literal took the closing
 // quote, or npos after reporting an error.
 std::size_t nextLiteral(std::string_view text, std::size_t at, const SourcePlace& place,
-                        FindingList& findings) {
+                        VersionFindings& findings) {
     std::size_t quote = at;
     for (;;) {
         std::size_t next = skipBetweenLiterals(text, at + 1);
@@ -138,18 +146,20 @@ std::size_t nextLiteral(std::string_view text, std::size_t at, const SourcePlace
         if (next < text.size() && text[next] == '"')
             return next + 1;
         if (text.substr(next, 2) != "R\"") {
-            findings.add("bad-version-text", columnsOf(place, quote, quote + 1),
-                         "the double quote in the version text ends the generated string "
-                         "early; write '\\\"' for a quote");
+            findings.add<Code::BAD_VERSION_TEXT>(
+                columnsOf(place, quote, quote + 1),
+                "the double quote in the version text ends the generated string "
+                "early; write '\\\"' for a quote");
             return std::string_view::npos;
         }
         // The raw literal may end with the generated closing quote.
         std::string withQuote = std::string(text) + "\"";
         std::size_t end = rawLiteralEnd(withQuote, next + 2);
         if (end == std::string_view::npos) {
-            findings.add("bad-version-text", columnsOf(place, next, next + 2),
-                         "the raw string in the version text does not end in the text, so the "
-                         "generated string runs on; close it");
+            findings.add<Code::BAD_VERSION_TEXT>(
+                columnsOf(place, next, next + 2),
+                "the raw string in the version text does not end in the text, so the "
+                "generated string runs on; close it");
             return std::string_view::npos;
         }
         if (end == withQuote.size())
@@ -159,11 +169,9 @@ std::size_t nextLiteral(std::string_view text, std::size_t at, const SourcePlace
     }
 }
 
-} // namespace
-
 // The generated line is: static char _versID[] = "TEXT"; so the text must read as the inside
 // of string literals: a quote may only close one literal that another opens at once.
-void checkVersionText(std::string_view text, const SourcePlace& place, FindingList& findings) {
+void checkLiteralText(std::string_view text, const SourcePlace& place, VersionFindings& findings) {
     std::size_t at = 0;
     while (at < text.size()) {
         char c = text[at];
@@ -174,9 +182,10 @@ void checkVersionText(std::string_view text, const SourcePlace& place, FindingLi
             continue;
         }
         if (c == '\r') {
-            findings.add("bad-version-text", columnsOf(place, at, at + 1),
-                         "the version text holds a carriage return, which ends the line of the "
-                         "generated string before its closing quote; remove it");
+            findings.add<Code::BAD_VERSION_TEXT>(
+                columnsOf(place, at, at + 1),
+                "the version text holds a carriage return, which ends the line of the "
+                "generated string before its closing quote; remove it");
             return;
         }
         if (c == '"') {
@@ -187,6 +196,20 @@ void checkVersionText(std::string_view text, const SourcePlace& place, FindingLi
         }
         ++at;
     }
+}
+
+} // namespace
+
+// The last version line is the one the generated code holds.
+void checkVersionText(CheckContext& context, FindingList& list) {
+    const HeaderItem* version = nullptr;
+    for (const HeaderItem& item : context.model.headerItems)
+        if (item.kind == HeaderItem::VERSION)
+            version = &item;
+    if (version == nullptr)
+        return;
+    VersionFindings findings(list);
+    checkLiteralText(context.model.versionText, version->keywordPlace, findings);
 }
 
 } // namespace fsm2cpp

@@ -32,6 +32,7 @@ constexpr const char* usageText =
     "  --werror           treat warnings as errors\n"
     "  --disable=CODE[,CODE]...\n"
     "                     do not report these warnings\n"
+    "  --explain=CODE     explain the code, with an example and the fix, and exit\n"
     "  --format=FORMAT    text (GCC's form, the default) or json (one array)\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
@@ -39,7 +40,7 @@ constexpr const char* usageText =
     "A comment '// fsmcheck: disable=CODE[,CODE]' silences warnings on the next line, or in the\n"
     "whole file when it stands before the first item.\n"
     "Exit status: 0 no error, 1 errors found, 2 a usage error or a file that could not be read.\n"
-    "The codes and their fixes are listed in fsmcheck(1).\n";
+    "The codes and their fixes are listed in fsmcheck(1), and by --explain with no code.\n";
 
 enum class Format { TEXT, JSON };
 
@@ -60,13 +61,32 @@ void addDisabledCodes(std::string_view list, CheckOptions& options) {
     while (!list.empty()) {
         std::string_view code = list.substr(0, list.find(','));
         list.remove_prefix(std::min(code.size() + 1, list.size()));
-        const CheckCode* entry = findCheckCode(code);
+        const CodeEntry* entry = findCode(code);
         if (entry == nullptr)
             usageError("unknown code '" + std::string(code) + "' in --disable");
         if (entry->severity != Severity::WARNING)
             usageError("'" + std::string(code) + "' is an error; only warnings can be disabled");
         options.disabledCodes.emplace_back(code);
     }
+}
+
+// --explain=CODE: the code's explanation; with no code, every code with its summary.
+[[noreturn]] void explain(std::string_view name) {
+    std::string text;
+    if (name.empty()) {
+        for (const CodeEntry& entry : codeEntries)
+            text += std::string(entry.name) +
+                    std::string(26 - std::min<std::size_t>(entry.name.size(), 25), ' ') +
+                    (entry.severity == Severity::ERROR ? "error    " : "warning  ") +
+                    std::string(entry.summary) + "\n";
+    } else {
+        const CodeEntry* entry = findCode(name);
+        if (entry == nullptr)
+            usageError("unknown code '" + std::string(name) + "' in --explain");
+        text = explainCode(*entry);
+    }
+    std::fputs(text.c_str(), stdout);
+    exitProgram(std::fflush(stdout) == 0 ? 0 : 2);
 }
 
 bool colourWanted(std::string_view when) {
@@ -96,6 +116,10 @@ Settings readArguments(int argc, char** argv) {
         } else if (argument == "--version") {
             std::printf("fsmcheck (fsm2cpp) %s\n%s", FSM2CPP_VERSION, licenceNotice);
             exitProgram(std::fflush(stdout) == 0 ? 0 : 2);
+        } else if (argument == "--explain") {
+            explain(i + 1 < argc ? std::string_view(argv[i + 1]) : std::string_view());
+        } else if (argument.substr(0, 10) == "--explain=") {
+            explain(argument.substr(10));
         } else if (argument == "--werror") {
             settings.check.warningsAsErrors = true;
         } else if (argument.substr(0, 10) == "--disable=") {

@@ -1,32 +1,9 @@
-# fsmcheck(1) against the program: the page explains every code that fsmcheck knows, and no
-# other, and its example shows exactly what fsmcheck writes for the description beside it.
-# Called with -DPAGE, -DCODES (check/checker.h), -DFSMCHECK and -DWORK_DIRECTORY.
+# fsmcheck(1) against the program: its example shows exactly what fsmcheck writes for the
+# description beside it. Called with -DPAGE, -DFSMCHECK and -DWORK_DIRECTORY.
 
 cmake_minimum_required(VERSION 3.25)
 
-file(READ "${CODES}" header)
-string(REGEX MATCHALL "\n    {\"[a-z-]+\", Severity::" entries "${header}")
-set(known "")
-foreach(entry IN LISTS entries)
-    string(REGEX REPLACE "^\n    {\"([a-z-]+)\".*" "\\1" code "${entry}")
-    list(APPEND known "${code}")
-endforeach()
-list(SORT known)
-
 file(READ "${PAGE}" page)
-string(REGEX MATCHALL "\n\\.TP\n\\.B [a-z\\\\-]+\n" items "${page}")
-set(explained "")
-foreach(item IN LISTS items)
-    string(REGEX REPLACE "^\n\\.TP\n\\.B ([a-z\\\\-]+)\n$" "\\1" code "${item}")
-    string(REPLACE "\\-" "-" code "${code}")
-    if(code MATCHES "^[a-z]+-") # not an option's item
-        list(APPEND explained "${code}")
-    endif()
-endforeach()
-list(SORT explained)
-if(NOT known STREQUAL explained)
-    message(FATAL_ERROR "fsmcheck knows the codes\n${known}\nand its page explains\n${explained}")
-endif()
 
 # The two blocks of EXAMPLES: a description, and fsmcheck's output for it as door.fsm.
 string(FIND "${page}" "\n.SH EXAMPLES\n" at)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -279,6 +280,29 @@ TEST(Program, HelpAndVersion) {
               "fsmcheck (fsm2cpp) " FSM2CPP_VERSION);
     EXPECT_NE(version.standardOutput.find("\nLicence: MIT."), std::string::npos);
     EXPECT_EQ(version.exitStatus, 0);
+}
+
+TEST(Program, ExplainsACodeOrListsThemAll) {
+    RunResult explained = check("", {"--explain=unreachable-state"});
+    EXPECT_EQ(firstLine(explained.standardOutput),
+              "unreachable-state (warning): a state that no event can reach");
+    EXPECT_NE(explained.standardOutput.find("\nexample.fsm:8:3: warning: no event leads from "),
+              std::string::npos)
+        << explained.standardOutput;
+    EXPECT_EQ(explained.exitStatus, 0);
+    EXPECT_EQ(check("", {"--explain", "unreachable-state"}).standardOutput,
+              explained.standardOutput);
+
+    RunResult listed = check("", {"--explain"});
+    EXPECT_EQ(firstLine(listed.standardOutput),
+              "syntax-error              error    the description does not follow the grammar");
+    EXPECT_EQ(std::count(listed.standardOutput.begin(), listed.standardOutput.end(), '\n'), 28);
+    EXPECT_EQ(listed.exitStatus, 0);
+
+    RunResult unknown = check("", {"--explain=no-such-code"});
+    EXPECT_EQ(unknown.standardError, "fsmcheck: unknown code 'no-such-code' in --explain\n"
+                                     "Try 'fsmcheck --help' for more information.\n");
+    EXPECT_EQ(unknown.exitStatus, 2);
 }
 
 TEST(Program, JsonHoldsEveryFieldOfEachDiagnostic) {

@@ -1,0 +1,66 @@
+// The "// fsmcheck: disable=CODE[,CODE]" comments: read before the checks run, so that a check
+// whose codes are all silenced need not run, and their problems reported by a check of their own.
+#include "check/checks.h"
+
+#include <algorithm>
+
+namespace fsm2cpp {
+
+namespace {
+
+constexpr std::string_view directiveMarker = "fsmcheck:";
+
+} // namespace
+
+Directives readDirectives(const SourceLines& lines, int firstTokenLine) {
+    Directives directives;
+    for (int number = 1; number <= lines.count(); ++number) {
+        std::string_view line = lines.line(number);
+        std::size_t at = line.find_first_not_of(" \t");
+        if (at == std::string_view::npos || line.substr(at, 2) != "//")
+            continue;
+        // A comment needs its line feed; the last line of an input without one has none.
+        if (number == lines.count())
+            continue;
+        std::string_view rest = line.substr(at + 2);
+        rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+        if (rest.substr(0, directiveMarker.size()) != directiveMarker)
+            continue;
+        rest.remove_prefix(directiveMarker.size());
+        rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+        int column = static_cast<int>(line.size() - rest.size()) + 1;
+        SourcePlace place{number, column, static_cast<int>(line.size())};
+        if (rest.substr(0, 8) != "disable=") {
+            directives.problems.push_back(
+                {place, "a fsmcheck comment takes the form 'fsmcheck: disable=CODE[,CODE]'"});
+            continue;
+        }
+        rest.remove_prefix(8);
+        std::string_view list = rest.substr(0, rest.find_first_of(" \t"));
+        while (!list.empty()) {
+            std::string_view name = list.substr(0, list.find(','));
+            list.remove_prefix(std::min(name.size() + 1, list.size()));
+            const CodeEntry* entry = findCode(name);
+            if (entry == nullptr || entry->severity != Severity::WARNING) {
+                directives.problems.push_back(
+                    {place, quoted(name) + " is not the code of a warning; only warnings can be "
+                                           "disabled"});
+                continue;
+            }
+            if (number < firstTokenLine)
+                directives.wholeFile.insert(entry->code);
+            else
+                directives.byLine.insert(std::to_string(number + 1) + ":" +
+                                         std::string(entry->name));
+        }
+    }
+    return directives;
+}
+
+void checkDirectives(CheckContext& context, FindingList& list) {
+    CheckFindings<Check::DIRECTIVES> findings(list);
+    for (const DirectiveProblem& problem : context.directives.problems)
+        findings.add<Code::UNKNOWN_DIRECTIVE>(problem.place, problem.message);
+}
+
+} // namespace fsm2cpp
