@@ -8,7 +8,7 @@ set(FSM2CPP_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/fsm2cpp")
 
 install(TARGETS fsm2cpp EXPORT fsm2cppTargets RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(TARGETS fsm2dot RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-foreach(program IN ITEMS fsmcheck fsm-language-server fsmsim)
+foreach(program IN ITEMS fsmcheck fsm-language-server fsmsim fsmfmt)
     if(TARGET ${program})
         install(TARGETS ${program} EXPORT fsm2cppTargets RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
     endif()
@@ -69,7 +69,7 @@ install(FILES "${FSM2CPP_DOC_DIRECTORY}/copyright" "${FSM2CPP_CHANGELOG}"
 # configuring fills in, into build/man/; the pages are installed from there, compressed as Debian
 # keeps them (man reads them either way).
 set(FSM2CPP_MAN_PAGES "")
-foreach(page IN ITEMS fsm2cpp.1 fsm2dot.1 fsmcheck.1 fsm-language-server.1 fsmsim.1)
+foreach(page IN ITEMS fsm2cpp.1 fsm2dot.1 fsmcheck.1 fsm-language-server.1 fsmsim.1 fsmfmt.1)
     set(source "${PROJECT_SOURCE_DIR}/man/${page}")
     if(NOT EXISTS "${source}")
         continue()
