@@ -303,3 +303,30 @@ TEST(Fsm2cpp, MakesTheSameOfTheRepositorysDescriptionsFormatted) {
 }
 
 } // namespace
+
+namespace {
+
+// Vim's gq through the file type plugin: the buffer becomes fsmfmt's text; a description that
+// does not parse stays as it is.
+TEST(Vim, GqFormatsTheDescription) {
+    if (system("command -v vim >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "vim is not installed";
+    TemporaryDirectory directory;
+    writeFile(directory.path() + "/m.fsm", messy);
+    writeFile(directory.path() + "/bad.fsm", unparsable);
+    std::string binaryDirectory = fs::path(FSMFMT_BINARY).parent_path().string();
+    RunOptions inDirectory;
+    inDirectory.directory = directory.path();
+    for (const char* file : {"m.fsm", "bad.fsm"}) {
+        std::string command =
+            "PATH='" + binaryDirectory +
+            "':\"$PATH\" exec vim -Nu NONE -i NONE -es -c 'set rtp^=" + SOURCE_DIRECTORY +
+            "/editors/vim' -c 'filetype plugin on' -c 'e " + file + "' -c 'normal gggqG' -c 'wq'";
+        RunResult result = runFromShell("/bin/sh", command, "", inDirectory);
+        EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    }
+    EXPECT_EQ(readFile(directory.path() + "/m.fsm"), tidy);
+    EXPECT_EQ(readFile(directory.path() + "/bad.fsm"), unparsable);
+}
+
+} // namespace
