@@ -95,3 +95,12 @@ install(FILES ${FSM2CPP_MAN_PAGES} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/editors/"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/fsm2cpp/editors"
     USE_SOURCE_PERMISSIONS)
+
+# The bash completions, a file named like each program, in the folder where bash-completion
+# looks for them (pkg-config --variable=completionsdir bash-completion gives it for /usr).
+foreach(program IN ITEMS fsm2cpp fsmcheck fsm2dot fsm-language-server fsmsim fsmfmt)
+    if(TARGET ${program})
+        install(FILES "${PROJECT_SOURCE_DIR}/completions/${program}"
+                DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")
+    endif()
+endforeach()
