@@ -109,8 +109,9 @@ for attempt in first second; do
         "fsmcheck found errors; fsm2cpp did not run"; do
         grep -qF "$text" "$work/output" || fail "the output lacks '$text': $(cat "$work/output")"
     done
-    [ ! -e "$build/lamp.h" ] && [ ! -e "$build/lamp.cpp" ] ||
+    if [ -e "$build/lamp.h" ] || [ -e "$build/lamp.cpp" ]; then
         fail "fsmcheck failed, yet generated lamp files are left"
+    fi
 done
 
 wait_for_a_newer_time
