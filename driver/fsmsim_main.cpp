@@ -4,6 +4,7 @@
 // --replay compares a stored JSON Lines trace step by step. The trace goes to standard output,
 // fsmcheck's findings and fsmsim's messages to standard error. No file is ever written.
 #include "analysis/analysis.h"
+#include "check/render.h"
 #include "driver/process.h"
 #include "driver/version.h"
 #include "sim/simulator.h"
@@ -258,22 +259,18 @@ std::string placeText(const std::string& file, const SourcePlace& place) {
            std::to_string(std::max(place.firstColumn, 1)) + ":";
 }
 
-// fsmcheck's findings in GCC's form, errors and, when wanted, warnings.
-void showFindings(const CheckResult& result, const std::string& file, bool warnings) {
-    std::string out;
-    for (const Finding& finding : result.findings) {
-        bool error = finding.severity == Severity::ERROR;
-        if (!error && !warnings)
-            continue;
-        out +=
-            placeText(file, finding.place) + (error ? " error: " : " warning: ") + finding.message;
-        if (!finding.code.empty())
-            out += " [" + finding.code + "]";
-        out += "\n";
-        for (const FindingNote& note : finding.notes)
-            out += placeText(file, note.place) + " note: " + note.message + "\n";
-    }
-    std::fputs(out.c_str(), stderr);
+// fsmcheck's findings in GCC's form, coloured on a terminal; warnings only when wanted.
+void showFindings(CheckResult result, const std::string& file, bool warnings) {
+    if (!warnings)
+        result.findings.erase(std::remove_if(result.findings.begin(), result.findings.end(),
+                                             [](const Finding& finding) {
+                                                 return finding.severity == Severity::WARNING;
+                                             }),
+                              result.findings.end());
+    const char* term = std::getenv("TERM");
+    RenderOptions options;
+    options.colour = isatty(2) && term != nullptr && std::strcmp(term, "dumb") != 0;
+    std::fputs(renderText(result, file, options).c_str(), stderr);
 }
 
 // The edit distance of two names, or limit + 1 when it is more than limit.
@@ -708,7 +705,7 @@ int main(int argc, char** argv) {
     std::string shownName = settings.file == "-" ? "<stdin>" : settings.file;
     Analysis analysis = readDescription(settings, shownName);
     RunCheck check = checkRun(analysis);
-    showFindings(check.findings, shownName, settings.warnings);
+    showFindings(std::move(check.findings), shownName, settings.warnings);
     if (!check.runnable) {
         std::fprintf(stderr, "fsmsim: %s: the machine is not run\n", shownName.c_str());
         exitProgram(failedStatus);

@@ -49,6 +49,19 @@ void PairTable::set(std::uint32_t first, std::uint32_t second, std::int32_t valu
         grow();
 }
 
+void PairTable::reserve(std::size_t count) {
+    std::size_t size = slots_.size();
+    while (size < count * 2 + 2)
+        size *= 2;
+    if (size == slots_.size())
+        return;
+    std::vector<Slot> old(size);
+    old.swap(slots_);
+    for (const Slot& slot : old)
+        if (slot.value != absent)
+            slots_[slotOf(slot.key)] = slot;
+}
+
 void PairTable::grow() {
     std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
@@ -61,38 +74,43 @@ Machine::Machine(const StateModel& model) : model_(&model) {
     for (const NameEntry* entry : oldestFirst(model.stateNames)) {
         if (entry->state == nullptr)
             continue;
-        stateNumbers_.emplace(entry->state, std::int32_t(states_.size()));
+        setNumber(stateNumbers_, entry->state, std::int32_t(states_.size()));
         states_.push_back({entry->state, none, {}});
     }
     events_ = oldestFirst(model.eventNames);
+    stateNumbers_.reserve(states_.size());
+    eventNumbers_.reserve(events_.size());
+    std::size_t transitionCount = 0;
+    for (const StateEntry& entry : states_)
+        for (const Transition* record = entry.record->transitions; record; record = record->next)
+            ++transitionCount;
+    own_.reserve(transitionCount);
+    transitions_.reserve(transitionCount);
     for (std::size_t i = 0; i < events_.size(); ++i)
-        eventNumbers_.emplace(events_[i], std::int32_t(i));
+        setNumber(eventNumbers_, events_[i], std::int32_t(i));
 
     for (std::int32_t number = 0; number < stateCount(); ++number) {
         StateEntry& entry = states_[number];
         if (entry.record->superState != nullptr) {
-            auto superState = stateNumbers_.find(entry.record->superState);
-            if (superState != stateNumbers_.end())
-                entry.superState = superState->second;
-            else
-                valid_ = false;
+            entry.superState = numberOf(entry.record->superState);
+            valid_ = valid_ && entry.superState != none;
         }
         for (const Transition* record = entry.record->transitions; record != nullptr;
              record = record->next) {
-            auto event = eventNumbers_.find(record->event);
-            if (event == eventNumbers_.end()) {
+            std::int32_t event = findNumber(eventNumbers_, record->event);
+            if (record->event == nullptr || event == PairTable::absent) {
                 valid_ = false;
                 continue;
             }
             MachineTransition transition;
             transition.owner = number;
-            transition.event = event->second;
+            transition.event = event;
             transition.record = record;
-            auto target = stateNumbers_.find(record->target ? record->target->state : nullptr);
-            if (target != stateNumbers_.end() && isConcreteState(target->second))
-                transition.target = target->second;
-            else
+            transition.target = numberOf(record->target ? record->target->state : nullptr);
+            if (transition.target == none || !isConcreteState(transition.target)) {
+                transition.target = none;
                 valid_ = false;
+            }
             auto index = std::int32_t(transitions_.size());
             if (ownTransition(number, transition.event) != none)
                 valid_ = false;
@@ -109,16 +127,32 @@ Machine::Machine(const StateModel& model) : model_(&model) {
     }
 }
 
+std::int32_t Machine::numberOf(const State* state) const {
+    std::int32_t number = state == nullptr ? PairTable::absent : findNumber(stateNumbers_, state);
+    return number == PairTable::absent ? none : number;
+}
+
 std::int32_t Machine::findState(std::string_view name) const {
-    const State* state = model_->findState(name);
-    auto found = stateNumbers_.find(state);
-    return found == stateNumbers_.end() ? none : found->second;
+    return numberOf(model_->findState(name));
 }
 
 std::int32_t Machine::findEvent(std::string_view name) const {
     const NameEntry* entry = model_->eventNames.find(name);
-    auto found = eventNumbers_.find(entry);
-    return found == eventNumbers_.end() ? none : found->second;
+    std::int32_t number = entry == nullptr ? PairTable::absent : findNumber(eventNumbers_, entry);
+    return number == PairTable::absent ? none : number;
+}
+
+bool hasConcreteTargets(const StateModel& model) {
+    bool concrete = true;
+    forEachStateDepthFirst(model.topStates, [&](const State& state) {
+        for (const Transition* record = state.transitions; record; record = record->next) {
+            const State* target = record->target ? record->target->state : nullptr;
+            concrete = concrete && record->event != nullptr && target != nullptr &&
+                       isConcrete(target->kind);
+        }
+    });
+    const State* start = model.findState(startingStateName(model));
+    return concrete && start != nullptr && isConcrete(start->kind);
 }
 
 std::int32_t Resolver::resolve(const Machine& machine, std::int32_t state, std::int32_t event) {

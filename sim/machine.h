@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace fsm2cpp {
@@ -22,6 +21,8 @@ class PairTable {
     // Sets the value of a pair, whether present or not.
     void set(std::uint32_t first, std::uint32_t second, std::int32_t value);
     std::size_t size() const { return size_; }
+    // Room for this many pairs without growing.
+    void reserve(std::size_t count);
 
   private:
     struct Slot {
@@ -44,6 +45,16 @@ struct MachineTransition {
     std::int32_t event = -1;
     const Transition* record = nullptr;
 };
+
+// A table from addresses to numbers.
+inline std::int32_t findNumber(const PairTable& table, const void* address) {
+    auto bits = reinterpret_cast<std::uintptr_t>(address);
+    return table.find(std::uint32_t(std::uint64_t(bits) >> 32), std::uint32_t(bits));
+}
+inline void setNumber(PairTable& table, const void* address, std::int32_t number) {
+    auto bits = reinterpret_cast<std::uintptr_t>(address);
+    table.set(std::uint32_t(std::uint64_t(bits) >> 32), std::uint32_t(bits), number);
+}
 
 class Machine {
   public:
@@ -83,6 +94,8 @@ class Machine {
     }
 
   private:
+    std::int32_t numberOf(const State* state) const;
+
     struct StateEntry {
         const State* record = nullptr;
         std::int32_t superState = none;
@@ -91,13 +104,18 @@ class Machine {
     std::vector<StateEntry> states_;       // in the order the description first names them
     std::vector<const NameEntry*> events_; // likewise
     std::vector<MachineTransition> transitions_;
-    std::unordered_map<const State*, std::int32_t> stateNumbers_;
-    std::unordered_map<const NameEntry*, std::int32_t> eventNumbers_;
+    PairTable stateNumbers_; // by the address of the state's record
+    PairTable eventNumbers_; // by the address of the event's name entry
     const StateModel* model_ = nullptr;
     PairTable own_;
     std::int32_t start_ = none;
     bool valid_ = true;
 };
+
+// Whether the generated code of a model has a defined behaviour, as Machine::valid says,
+// checked without building the tables: every next state and the start state are concrete.
+// Two transitions of one state on one event are left to fsmcheck.
+bool hasConcreteTargets(const StateModel& model);
 
 // Finds the transition that runs for a state and an event, remembering what it found for the
 // state and for each super state it passed on the way, so that every pair is looked up through

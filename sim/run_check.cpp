@@ -11,40 +11,40 @@ namespace fsm2cpp {
 
 namespace {
 
-constexpr std::string_view runStoppers[] = {
+constexpr Code runStoppers[] = {
     // fsm2cpp rejects the description.
-    "syntax-error",
-    "scanner-limit",
-    "super-state-as-state",
-    "state-as-super-state",
-    "undefined-super-state",
-    "undeclared-state",
+    Code::SYNTAX_ERROR,
+    Code::SCANNER_LIMIT,
+    Code::SUPER_STATE_AS_STATE,
+    Code::STATE_AS_SUPER_STATE,
+    Code::UNDEFINED_SUPER_STATE,
+    Code::UNDECLARED_STATE,
     // The generated code's behaviour is not defined.
-    "duplicate-transition",
-    "super-state-target",
-    "no-start-state",
+    Code::DUPLICATE_TRANSITION,
+    Code::SUPER_STATE_TARGET,
+    Code::NO_START_STATE,
 };
 
 } // namespace
 
-bool stopsTheRun(std::string_view code) {
+bool stopsTheRun(Code code) {
     return std::find(std::begin(runStoppers), std::end(runStoppers), code) != std::end(runStoppers);
 }
 
 RunCheck checkRun(const Analysis& analysis) {
     RunCheck check;
-    check.findings = checkText(analysis.text, CheckOptions());
+    check.findings = checkAnalysis(analysis, CheckOptions());
     bool stopped = false;
     for (Finding& finding : check.findings.findings) {
         if (finding.severity != Severity::ERROR)
             continue;
-        if (stopsTheRun(finding.code))
+        if (stopsTheRun(finding.id))
             stopped = true;
         else
             finding.severity = Severity::WARNING;
     }
     bool modelRuns = analysis.model != nullptr && analysis.descriptionComplete &&
-                     analysis.firstError() == nullptr && Machine(*analysis.model).valid();
+                     analysis.firstError() == nullptr && hasConcreteTargets(*analysis.model);
     if (!stopped && !modelRuns) {
         // fsmcheck found nothing that explains it; say so rather than run what cannot run.
         Finding finding;

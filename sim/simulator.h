@@ -86,7 +86,7 @@ struct RunCheck {
 RunCheck checkRun(const Analysis& analysis);
 
 // Whether an error of fsmcheck's with this code keeps a machine from running.
-bool stopsTheRun(std::string_view code);
+bool stopsTheRun(Code code);
 
 // JSON Lines: one object a line, always these keys in this order, without blanks:
 //   {"start":"Locked"}

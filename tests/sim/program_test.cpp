@@ -32,10 +32,15 @@ Outcome fsmsim(const std::vector<std::string>& arguments, const std::string& inp
     return {result.standardOutput, result.standardError, result.exitStatus};
 }
 
+// fsmcheck's form, as fsmcheck writes it.
 const char* const unreachableWarning =
     "turnstile.fsm:22:3: warning: no event leads from the starting state 'Locked' to the state "
     "'Museum'; add a transition to it, or remove it if it is not needed [unreachable-state]\n"
-    "turnstile.fsm:10:3: note: the machine starts in 'Locked'\n";
+    "   22 |   Museum {\n"
+    "      |   ^~~~~~\n"
+    "turnstile.fsm:10:3: note: the machine starts in 'Locked'\n"
+    "   10 |   Locked : Powered {\n"
+    "      |   ^~~~~~\n";
 
 const char* const textTrace = "start Locked\n"
                               "coin: Locked -> Unlocked { unlatch countCoin }\n"
