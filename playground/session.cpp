@@ -220,7 +220,6 @@ void PlaygroundSession::collectFindings(const CheckResult& result) {
 
 void PlaygroundSession::writeFiles() {
     files_ = PageFiles();
-    accepted_ = false;
     const StoredDiagnostic* stop = analysis_.firstError();
     if (stop != nullptr && !followsTheFiles(analysis_, *stop)) {
         files_.reason = "fsm2cpp writes no files: " + fsm2cppText(*stop);
@@ -230,7 +229,6 @@ void PlaygroundSession::writeFiles() {
         files_.reason = "fsm2cpp writes no files: the description is incomplete";
         return;
     }
-    accepted_ = true;
     std::string implementationName = generatedFileName(analysis_.model->fsmName, ".cpp");
     if (implementationName.size() > longestFileName) {
         files_.reason = "fsm2cpp writes no files: " + implementationName + ": File name too long";
@@ -243,15 +241,21 @@ void PlaygroundSession::writeFiles() {
                         " and ends with status 1";
 }
 
+// fsm2dot draws a description only when fsm2cpp accepts all of it.
 bool PlaygroundSession::drawable() const {
-    return accepted_;
+    return analysis_.inputComplete && analysis_.firstError() == nullptr;
 }
 
 void PlaygroundSession::drawDiagram() {
     diagram_ = PageDiagram();
     wholeMermaid_.clear();
-    if (!drawable())
+    if (!drawable()) {
+        const StoredDiagnostic* stop = analysis_.firstError();
+        diagram_.note = "No picture: fsm2dot draws a description only when fsm2cpp accepts all "
+                        "of it" +
+                        (stop != nullptr ? " (" + fsm2cppText(*stop) + ")." : std::string("."));
         return;
+    }
     diagram_.available = true;
     wholeMermaid_ = mermaidDiagram(*analysis_.model);
     if (transitionCount_ <= wholeDiagramTransitions &&

@@ -119,7 +119,6 @@ class PlaygroundSession {
     Analysis analysis_;
     std::vector<PageFinding> findings_;
     PageFiles files_;
-    bool accepted_ = false; // fsm2cpp reads the description through its names
     PageDiagram diagram_;
     std::string wholeMermaid_;
     std::size_t stateCount_ = 0;

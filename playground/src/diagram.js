@@ -65,7 +65,7 @@ async function drawWanted() {
     const { svg } = await mermaid.render(`fsm-diagram-${++drawings}`, text);
     box.innerHTML = svg;
     drawnText = text;
-    outcome = { ok: true };
+    outcome = { ok: true, text };
   } catch (error) {
     box.textContent = '';
     const shown = document.createElement('div');
@@ -108,6 +108,16 @@ export function markCurrent(name) {
 // Draws the text once the typing pauses; the same text again only moves the mark.
 export function showDiagram(text, currentState) {
   current = currentState;
+  if (text === '') {
+    // Nothing to draw: the note above the picture says why.
+    clearTimeout(timer);
+    wanted = null;
+    drawnText = '';
+    container().textContent = '';
+    container().classList.remove('stale');
+    for (const listener of listeners) listener({ ok: true, text });
+    return;
+  }
   if (text === drawnText && wanted === null) {
     markCurrent(currentState);
     return;
@@ -118,7 +128,10 @@ export function showDiagram(text, currentState) {
 
 // No model to draw: the last drawing stays, dimmed, until the description is whole again.
 export function markStale() {
+  clearTimeout(timer);
+  wanted = null;
   container().classList.add('stale');
+  for (const listener of listeners) listener({ ok: true, text: null });
 }
 
 export const isDrawing = () => drawing || wanted !== null;

@@ -508,7 +508,9 @@ for (const tab of document.querySelectorAll('[role="tab"]')) {
 onDrawn((outcome) => {
   metrics.drawings += 1;
   document.body.dataset.drawings = String(metrics.drawings);
-  if (!outcome.ok) document.body.dataset.drawingError = outcome.error;
+  metrics.diagramText = outcome.ok ? outcome.text : null;
+  if (outcome.ok) delete document.body.dataset.drawingError;
+  else document.body.dataset.drawingError = outcome.error;
 });
 
 // ---- start ----
@@ -526,4 +528,5 @@ onDrawn((outcome) => {
 })();
 
 window.fsm2cppPlayground.isDrawing = isDrawing;
+window.fsm2cppPlayground.version = () => version;
 window.fsm2cppPlayground.view = view;

@@ -1,0 +1,358 @@
+// The playground in headless Chromium against the native programs. Each description is opened
+// by a share link in a fresh page load; then the page's header and implementation must equal the
+// files native fsm2cpp writes (or say fsm2cpp's own message when it writes none), its findings
+// fsmcheck's lines, its diagram fsm2dot's Mermaid text drawn with the current state marked, and
+// 50 clicks on random enabled events the trace and state native fsmsim gives for those events.
+// Then a mistake typed into the editor shows fsmcheck's finding for it, a reload keeps the
+// typed text, and a machine too large to draw whole shows its current state's neighbourhood
+// with the whole DOT to download.
+//
+//   node browser_test.js PLAYWRIGHT_CORE SITE FSM2CPP FSMCHECK FSMSIM FSM2DOT WORK FILE.fsm...
+//
+// A file named large-*.fsm is the large machine. Chromium is taken from $CHROMIUM or the PATH;
+// without it the test fails under CI and is skipped elsewhere.
+'use strict';
+
+const childProcess = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+
+const [playwrightCore, site, fsm2cpp, fsmcheck, fsmsim, fsm2dot, work, ...files] =
+  process.argv.slice(2).map((argument) => path.resolve(argument));
+const clicksPerMachine = 50;
+
+function skipOrFail(reason) {
+  if (process.env.CI) {
+    console.error(`FAILED: ${reason}`);
+    process.exit(1);
+  }
+  console.log(`SKIPPED: ${reason}`);
+  process.exit(0);
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const directory of (process.env.PATH || '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(directory, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch {
+        // not here
+      }
+    }
+  }
+  return null;
+}
+
+// The page holds text, not bytes: a file that is not UTF-8 reaches it with each bad sequence
+// replaced, and the native programs are given the same bytes the page holds.
+const pageBytes = (bytes) => Buffer.from(bytes.toString('utf8'), 'utf8');
+
+const shareLink = (bytes) =>
+  `#v1:${zlib.deflateRawSync(bytes, { level: 9 }).toString('base64url')}`;
+
+function run(program, args, input, cwd) {
+  const result = childProcess.spawnSync(program, args, { input, cwd, maxBuffer: 1 << 30 });
+  if (result.error) throw result.error;
+  return { status: result.status, stdout: result.stdout, stderr: result.stderr };
+}
+
+// fsm2cpp's files, or the message it stops with.
+function nativeFiles(bytes, directory) {
+  fs.rmSync(directory, { recursive: true, force: true });
+  fs.mkdirSync(directory, { recursive: true });
+  const result = run(fsm2cpp, [], bytes, directory);
+  const written = {};
+  for (const name of fs.readdirSync(directory)) written[name] = fs.readFileSync(path.join(directory, name));
+  const stopped = /(Line \d+:syntax error|Line: \d+\. '[^\n]*' can't be a [^\n]*|Line \d+: '[^\n]*' not defined)\n$/
+    .exec(result.stdout.toString('latin1'));
+  const message = stopped ? stopped[1] : result.stderr.toString('utf8').trim();
+  return { status: result.status, written, message };
+}
+
+// fsmcheck's findings, each "LINE:COL: severity: message [code]" with its notes' lines.
+function nativeFindings(bytes) {
+  const result = run(fsmcheck, ['-'], bytes);
+  const findings = [];
+  for (const line of result.stdout.toString('utf8').split('\n')) {
+    const shown = /^<stdin>:(\d+:\d+: (error|warning|note): .*)$/.exec(line);
+    if (!shown) continue;
+    if (shown[2] === 'note') findings[findings.length - 1].notes.push(shown[1]);
+    else findings.push({ text: shown[1], notes: [] });
+  }
+  return findings;
+}
+
+function simulate(file, events) {
+  const result = run(fsmsim, ['--format=json', '--no-warnings', file, '--', ...events], Buffer.alloc(0));
+  const steps = result.stdout.toString('utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
+  return { status: result.status, steps };
+}
+
+const stepText = (step) => (step.error
+  ? `${step.event}: FSMError in ${step.from}`
+  : `${step.event}: ${step.from} -> ${step.to}${step.actions.length ? ` / ${step.actions.join(' ')}` : ''}`);
+
+// A small generator of our own, so that the clicks are the same on every run.
+function random(seed) {
+  let state = seed >>> 0;
+  return (count) => {
+    state = (state * 1664525 + 1013904223) >>> 0;
+    return Math.floor((state / 2 ** 32) * count);
+  };
+}
+
+async function openShared(page, base, bytes) {
+  await page.goto('about:blank');
+  await page.goto(base + shareLink(bytes));
+  await page.waitForSelector('body[data-ready="yes"]', { timeout: 60000 });
+}
+
+const pageState = (page) => page.evaluate(() => {
+  const text = (id) => document.querySelector(`[data-testid="${id}"]`).textContent;
+  return {
+    header: text('header'),
+    implementation: text('implementation'),
+    headerName: text('header-name'),
+    implementationName: text('implementation-name'),
+    headerReason: document.getElementById('header-reason').textContent,
+    findings: [...document.querySelectorAll('[data-testid="diagnostics"] li')]
+      .map((item) => ({ text: item.textContent, notes: item.title ? item.title.split('\n') : [] })),
+    current: text('current-state'),
+    runReason: document.getElementById('sim-reason').textContent,
+    events: [...document.querySelectorAll('[data-testid="events"] button')]
+      .map((button) => ({ name: button.dataset.event, enabled: !button.disabled, inherited: button.dataset.inherited === 'true' })),
+    editorText: window.fsm2cppPlayground.view.state.doc.toString(),
+  };
+});
+
+// Clicks the chosen enabled event's button and waits for its step in the trace.
+async function click(page, event) {
+  const before = await page.locator('[data-testid="trace"] li').count();
+  await page.click(`[data-testid="events"] button[data-event="${event.replace(/"/g, '\\"')}"]`);
+  await page.waitForFunction((count) => document.querySelectorAll('[data-testid="trace"] li').length > count, before);
+}
+
+// A node's label is its state's name, or in a flat drawing the name and "(in SUPER)".
+const names = (label, state) => label === state || label.startsWith(`${state} (in `);
+
+async function waitForDrawing(page, drawingsBefore) {
+  await page.waitForFunction((count) => Number(document.body.dataset.drawings || 0) > count &&
+    !window.fsm2cppPlayground.isDrawing(), drawingsBefore, { timeout: 60000 });
+  return page.evaluate(() => ({
+    error: document.body.dataset.drawingError || '',
+    text: window.fsm2cppPlayground.metrics.diagramText,
+    current: [...document.querySelectorAll('[data-testid="diagram"] g.node.current')]
+      .map((node) => node.textContent.trim()),
+    nodes: document.querySelectorAll('[data-testid="diagram"] g.node').length,
+    note: document.getElementById('diagram-note').textContent,
+  }));
+}
+
+function compareFiles(problems, shown, native) {
+  const names = Object.keys(native.written).sort();
+  if (names.length === 0) {
+    if (shown.header !== '' || shown.implementation !== '') problems.push('the page shows files that fsm2cpp does not write');
+    if (!shown.headerReason.includes(native.message)) problems.push(`the page says "${shown.headerReason}", fsm2cpp "${native.message}"`);
+    return;
+  }
+  const header = names.find((name) => name.endsWith('.h'));
+  const implementation = names.find((name) => name.endsWith('.cpp'));
+  if (shown.headerName !== header) problems.push(`header named ${shown.headerName}, fsm2cpp writes ${header}`);
+  if (shown.implementationName !== implementation) problems.push(`implementation named ${shown.implementationName}, fsm2cpp writes ${implementation}`);
+  if (!Buffer.from(shown.header, 'utf8').equals(native.written[header])) problems.push(`${header} differs from fsm2cpp's`);
+  if (!Buffer.from(shown.implementation, 'utf8').equals(native.written[implementation])) problems.push(`${implementation} differs from fsm2cpp's`);
+  if (native.status !== 0 && !shown.headerReason.includes(native.message)) problems.push(`fsm2cpp ends with "${native.message}", which the page does not say`);
+}
+
+function compareFindings(problems, shown, native) {
+  const show = (list) => list.map((finding) => [finding.text, ...finding.notes.map((note) => `  ${note}`)].join('\n')).join('\n');
+  if (show(shown) !== show(native)) problems.push(`findings differ:\n--- page\n${show(shown)}\n--- fsmcheck\n${show(native)}`);
+}
+
+async function checkRun(page, problems, file, shown, seed) {
+  const start = simulate(file, []);
+  const runnable = start.status === 0;
+  if (runnable !== (shown.current !== '')) {
+    problems.push(runnable ? `fsmsim runs the machine, the page says "${shown.runReason}"` : 'the page runs a machine that fsmsim does not');
+    return;
+  }
+  if (!runnable) return;
+  if (shown.current !== start.steps[0].start) problems.push(`starts in ${shown.current}, fsmsim in ${start.steps[0].start}`);
+  const pick = random(seed);
+  const clicked = [];
+  const inherited = [];
+  let state = shown;
+  for (let i = 0; i < clicksPerMachine; ++i) {
+    const enabled = state.events.filter((event) => event.enabled);
+    if (enabled.length === 0) break;
+    const chosen = enabled[pick(enabled.length)];
+    await click(page, chosen.name);
+    clicked.push(chosen.name);
+    inherited.push(chosen.inherited);
+    state = await pageState(page);
+  }
+  const native = simulate(file, clicked);
+  const nativeSteps = native.steps.slice(1);
+  const trace = await page.locator('[data-testid="trace"] li').allTextContents();
+  const expected = nativeSteps.map(stepText);
+  if (trace.join('\n') !== expected.join('\n')) {
+    problems.push(`trace differs:\n--- page\n${trace.join('\n')}\n--- fsmsim\n${expected.join('\n')}`);
+    return;
+  }
+  nativeSteps.forEach((step, i) => {
+    if (step.error) problems.push(`step ${i + 1}: the page enabled ${step.event}, which ${step.from} does not handle`);
+    else if (inherited[i] !== (step.by !== step.from)) problems.push(`step ${i + 1}: ${step.event} marked ${inherited[i] ? '' : 'not '}inherited, fsmsim runs ${step.by}'s transition`);
+  });
+  const last = nativeSteps.length ? nativeSteps[nativeSteps.length - 1] : null;
+  const nativeState = last ? (last.error ? last.from : last.to) : start.steps[0].start;
+  if (state.current !== nativeState) problems.push(`ends in ${state.current}, fsmsim in ${nativeState}`);
+  // In the last state, each button is enabled exactly when fsmsim handles its event there.
+  for (const event of state.events.slice(0, 12)) {
+    const steps = simulate(file, [...clicked, event.name]).steps;
+    const handled = !steps[steps.length - 1].error;
+    if (handled !== event.enabled) problems.push(`in ${state.current}, ${event.name} is ${event.enabled ? 'enabled' : 'disabled'}, fsmsim ${handled ? 'handles' : 'does not handle'} it`);
+  }
+}
+
+async function checkDescription(page, base, file, index) {
+  const bytes = pageBytes(fs.readFileSync(file));
+  const copy = path.join(work, 'copies', `${index}.fsm`);
+  fs.writeFileSync(copy, bytes);
+  const problems = [];
+  await openShared(page, base, bytes);
+  const drawingsAtStart = 0;
+  const shown = await pageState(page);
+  if (shown.editorText !== bytes.toString('utf8')) problems.push("the editor's text is not the link's");
+  const native = nativeFiles(bytes, path.join(work, 'fsm2cpp', String(index)));
+  compareFiles(problems, shown, native);
+  compareFindings(problems, shown.findings, nativeFindings(bytes));
+  const mermaid = run(fsm2dot, ['--format=mermaid', copy], Buffer.alloc(0));
+  const drawn = await waitForDrawing(page, drawingsAtStart);
+  if (mermaid.status !== 0) {
+    if (drawn.nodes !== 0 || !drawn.note.startsWith('No picture')) problems.push('the page draws a machine that fsm2dot does not');
+  } else if (drawn.error) {
+    problems.push(`Mermaid failed: ${drawn.error}`);
+  } else if (!drawn.note) {
+    if (drawn.text !== mermaid.stdout.toString('utf8')) problems.push("the picture is not fsm2dot's Mermaid text");
+    if (shown.current && (drawn.current.length !== 1 || !names(drawn.current[0], shown.current))) problems.push(`marked ${JSON.stringify(drawn.current)}, current ${shown.current}`);
+  }
+  await checkRun(page, problems, copy, shown, 1000 + index);
+  return problems;
+}
+
+// A mistake typed into the editor, then a reload.
+async function checkTyping(page, base) {
+  const problems = [];
+  const text = 'FSMName Door\nContext DoorContext\nHeader door_context.h\n{\n  Closed {\n    open Opened { }\n  }\n  Opened {\n    close Closed { }\n  }\n}\n';
+  await openShared(page, base, Buffer.from(text));
+  const at = text.indexOf('Opened { }');
+  await page.evaluate((offset) => {
+    const { view } = window.fsm2cppPlayground;
+    view.dispatch({ selection: { anchor: offset, head: offset + 'Opened'.length } });
+    view.focus();
+  }, at);
+  const versionBefore = await page.evaluate(() => document.body.dataset.version);
+  await page.keyboard.type('Opend');
+  await page.waitForFunction((before) => document.body.dataset.version !== before &&
+    window.fsm2cppPlayground.metrics.updates.at(-1).version === window.fsm2cppPlayground.version(),
+  versionBefore);
+  await page.waitForTimeout(200);
+  const typed = await pageState(page);
+  const expectedText = text.replace('open Opened', 'open Opend');
+  if (typed.editorText !== expectedText) problems.push(`typing gave the text ${JSON.stringify(typed.editorText)}`);
+  const native = nativeFindings(Buffer.from(typed.editorText));
+  compareFindings(problems, typed.findings, native);
+  if (!native.some((finding) => finding.text.includes('[undeclared-state]'))) problems.push('fsmcheck finds no undeclared state in the typed mistake');
+  const marks = await page.locator('.cm-lintRange-error').count();
+  if (marks === 0) problems.push('the editor marks no error');
+  if (new URL(page.url()).hash !== '') problems.push(`after an edit the address still holds ${new URL(page.url()).hash.slice(0, 20)}…`);
+  await page.waitForTimeout(400); // the text is kept within a quarter of a second
+  await page.reload();
+  await page.waitForSelector('body[data-ready="yes"]');
+  const reloaded = await pageState(page);
+  if (reloaded.editorText !== expectedText) problems.push(`after a reload the editor holds ${JSON.stringify(reloaded.editorText)}`);
+  return problems;
+}
+
+// A machine past the size drawn whole: the picture is the current state's neighbourhood, and
+// the link downloads fsm2dot's whole DOT.
+async function checkLarge(page, base, file) {
+  const problems = [];
+  const bytes = fs.readFileSync(file);
+  await openShared(page, base, bytes);
+  const drawn = await waitForDrawing(page, 0);
+  const shown = await pageState(page);
+  if (!drawn.note.includes('the picture shows')) problems.push(`no neighbourhood note: "${drawn.note}"`);
+  if (drawn.error) problems.push(`Mermaid failed: ${drawn.error}`);
+  if (drawn.current.length !== 1 || !names(drawn.current[0], shown.current)) problems.push(`marked ${JSON.stringify(drawn.current)}, current ${shown.current}`);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('[data-testid="download-dot"]')]);
+  const downloaded = fs.readFileSync(await download.path());
+  const dot = run(fsm2dot, [file], Buffer.alloc(0)).stdout;
+  if (!downloaded.equals(dot)) problems.push("the downloaded DOT is not fsm2dot's");
+  const enabled = shown.events.find((event) => event.enabled);
+  if (enabled) {
+    await click(page, enabled.name);
+    const after = await pageState(page);
+    const redrawn = await waitForDrawing(page, await page.evaluate(() => Number(document.body.dataset.drawings)) - 1);
+    if (redrawn.current.length !== 1 || !names(redrawn.current[0], after.current)) problems.push(`after ${enabled.name} the picture marks ${redrawn.current[0]}, the machine is in ${after.current}`);
+  }
+  return problems;
+}
+
+async function main() {
+  const chromiumPath = findChromium();
+  if (!chromiumPath) skipOrFail('chromium is not installed (scripts/install-test-tools.sh installs it)');
+  const { chromium } = require(playwrightCore);
+  const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'];
+  // Chromium will not start as root without it; the project's users are not root.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await chromium.launch({ executablePath: chromiumPath, args, headless: true });
+  const context = await browser.newContext({ acceptDownloads: true });
+  const page = await context.newPage();
+  const pageErrors = [];
+  page.on('pageerror', (error) => pageErrors.push(error.message));
+  const base = `file://${path.resolve(site, 'index.html')}`;
+  fs.mkdirSync(path.join(work, 'copies'), { recursive: true });
+
+  let failed = 0;
+  let passed = 0;
+  const report = (name, problems) => {
+    if (problems.length) {
+      failed += 1;
+      console.log(`FAIL ${name}\n  ${problems.join('\n  ')}`);
+    } else {
+      passed += 1;
+    }
+  };
+  const large = files.filter((file) => path.basename(file).startsWith('large-'));
+  const ordinary = files.filter((file) => !large.includes(file));
+  for (let i = 0; i < ordinary.length; ++i) {
+    try {
+      report(ordinary[i], await checkDescription(page, base, ordinary[i], i));
+    } catch (error) {
+      report(ordinary[i], [String(error.stack || error)]);
+    }
+  }
+  for (const [name, check] of [['typing and reload', () => checkTyping(page, base)],
+    ...large.map((file) => [file, () => checkLarge(page, base, file)])]) {
+    try {
+      report(name, await check());
+    } catch (error) {
+      report(name, [String(error.stack || error)]);
+    }
+  }
+  report('no error in the page', pageErrors);
+  await browser.close();
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((error) => {
+  console.error(`FAILED: ${error.stack || error}`);
+  process.exit(1);
+});
