@@ -100,12 +100,13 @@ main.cpp.o of door"
 lamp=$sources/lamp/lamp.fsm
 cp "$lamp" "$work/lamp.fsm"
 wait_for_a_newer_time
+extra_line=$(($(wc -l <"$lamp") + 1))
 printf 'extra\n' >>"$lamp"
 for attempt in first second; do
     if ninja -C "$build" >"$work/output" 2>&1; then
         fail "the $attempt build of a description with an error succeeded"
     fi
-    for text in "$lamp:11:1: error: expected the end of the input after the closing '}', found 'extra' [syntax-error]" \
+    for text in "$lamp:$extra_line:1: error: expected the end of the input after the closing '}', found 'extra' [syntax-error]" \
         "fsmcheck found errors; fsm2cpp did not run"; do
         grep -qF "$text" "$work/output" || fail "the output lacks '$text': $(cat "$work/output")"
     done

@@ -1,6 +1,6 @@
 # Quiet rebuilds with fsm2cpp_generate, under one generator: installs the build into a fresh
 # prefix and builds examples/cmake_project from a copy in a folder with a space in its name, then
-# edits door.fsm in ways that change nothing it generates (touched, a comment changed) and ways
+# edits door.fsm in ways that change nothing it generates (touched, a comment added) and ways
 # that do (the version, which is in door.cpp alone; a transition, which is in door.h too), deletes
 # a generated file, and checks after each build which machines were generated and which objects
 # were compiled: only those whose generated input changed, and nothing on the build after.
@@ -71,15 +71,15 @@ file(TOUCH "${door}")
 build_expecting("a build after door.fsm was touched" "door" "")
 build_expecting("the build after that" "" "")
 
-edit_door("an asterisk adds nothing" "an asterisk adds no transition")
-build_expecting("a build after a comment in door.fsm changed" "door" "")
+edit_door("FSMName Door" "// A comment of its own.\nFSMName Door")
+build_expecting("a build after a comment was added to door.fsm" "door" "")
 build_expecting("the build after that" "" "")
 
 edit_door("Version 1.0" "Version 1.1")
 build_expecting("a build after the version changed" "door" "door.cpp.o of door")
 build_expecting("the build after that" "" "")
 
-edit_door("    *  " "    knock Opened { }  ")
+edit_door("  Opened {\n" "  Opened {\n    knock Opened { }\n")
 build_expecting("a build after a transition was added" "door" "door.cpp.o of door;main.cpp.o of door")
 build_expecting("the build after that" "" "")
 
