@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,7 +171,8 @@ class Run {
   public:
     explicit Run(const Settings& settings) : settings_(settings) {}
 
-    void formatFile(const std::string& file) {
+    // Formats one file; last: no file follows, and the process ends after it.
+    void formatFile(const std::string& file, bool last) {
         bool isStandardInput = file == "-";
         std::string shownName = isStandardInput ? "<stdin>" : file;
         std::string raw;
@@ -185,10 +187,15 @@ class Run {
         if (!isStandardInput)
             close(descriptor);
 
-        Analysis analysis = analyze(raw);
-        FormatOutcome outcome = formatText(analysis, raw);
+        auto analysis = std::make_unique<Analysis>(analyze(raw));
+        // The last analysis is left to the end of the process, which takes back its memory at
+        // once: taking apart a large model piece by piece costs a tenth of fsm2cpp's time.
+        if (last)
+            keptToTheEnd_ = std::move(analysis);
+        const Analysis& analysed = last ? *keptToTheEnd_ : *analysis;
+        FormatOutcome outcome = formatText(analysed, raw);
         if (!outcome.formatted) {
-            std::string message = notFormattedMessage(analysis, shownName);
+            std::string message = notFormattedMessage(analysed, shownName);
             std::fwrite(message.data(), 1, message.size(), stderr);
             failed_ = true;
             return;
@@ -233,6 +240,7 @@ class Run {
     }
 
     const Settings& settings_;
+    std::unique_ptr<Analysis> keptToTheEnd_;
     std::string out_;
     bool failed_ = false;
     bool differs_ = false;
@@ -252,7 +260,7 @@ int main(int argc, char** argv) {
     ignoreOutputSignals();
     Settings settings = readArguments(argc, argv);
     Run run(settings);
-    for (const std::string& file : settings.files)
-        run.formatFile(file);
+    for (std::size_t k = 0; k < settings.files.size(); ++k)
+        run.formatFile(settings.files[k], k + 1 == settings.files.size());
     exitProgram(run.finish());
 }

@@ -41,121 +41,6 @@ bool startsWithVersionWord(std::string_view text) {
            text.rfind("VERSION", 0) == 0;
 }
 
-// Walks the tokens by the grammar and decides where each one stands. Fails where the tokens do
-// not follow the grammar, which a text that can be formatted never does.
-class Planner {
-  public:
-    explicit Planner(const Analysis& analysis)
-        : analysis_(analysis), placements_(analysis.tokens.size()) {}
-
-    bool plan() {
-        if (!headerItems() || !take('{', Gap::LINE, 0))
-            return false;
-        placements_[next_ - 1].opensBlock = true;
-        while (!at('}')) {
-            if (!stateBlock())
-                return false;
-        }
-        if (!closeBlock(0))
-            return false;
-        return next_ == analysis_.tokens.size();
-    }
-
-    std::vector<Placement> placements() { return std::move(placements_); }
-
-  private:
-    bool at(int code) const {
-        return next_ < analysis_.tokens.size() && analysis_.tokens[next_].code == code;
-    }
-
-    bool take(int code, Gap gap, int indent) {
-        if (!at(code))
-            return false;
-        Placement& placement = placements_[next_++];
-        placement.gap = gap;
-        placement.indent = indent;
-        placement.commentIndent = indent;
-        return true;
-    }
-
-    bool closeBlock(int indent) {
-        if (!take('}', Gap::LINE, indent))
-            return false;
-        placements_[next_ - 1].closesBlock = true;
-        placements_[next_ - 1].commentIndent = indent + stateIndent;
-        return true;
-    }
-
-    bool headerItems() {
-        for (;;) {
-            if (at(VERSION_LINE)) {
-                take(VERSION_LINE, Gap::LINE, 0);
-            } else if (next_ < analysis_.tokens.size() &&
-                       isHeaderKeyword(analysis_.tokens[next_].code)) {
-                take(analysis_.tokens[next_].code, Gap::LINE, 0);
-                if (!take(WORD, Gap::SPACE, 0))
-                    return false;
-            } else {
-                return true;
-            }
-        }
-    }
-
-    bool stateBlock() {
-        if (take('(', Gap::LINE, stateIndent)) {
-            if (!take(WORD, Gap::GLUE, stateIndent) || !take(')', Gap::GLUE, stateIndent))
-                return false;
-        } else if (!take(WORD, Gap::LINE, stateIndent)) {
-            return false;
-        }
-        if (take(':', Gap::SPACE, stateIndent) && !take(WORD, Gap::SPACE, stateIndent))
-            return false;
-        return stateBody();
-    }
-
-    bool stateBody() {
-        if (take('*', Gap::SPACE, stateIndent))
-            return true;
-        if (!take('{', Gap::SPACE, stateIndent))
-            return transition(Gap::SPACE, stateIndent);
-        if (at('}') && !hasCommentOrStray(next_))
-            return take('}', Gap::SPACE, stateIndent);
-        placements_[next_ - 1].opensBlock = true;
-        while (!at('}')) {
-            if (!take('*', Gap::LINE, transitionIndent) && !transition(Gap::LINE, transitionIndent))
-                return false;
-        }
-        return closeBlock(stateIndent);
-    }
-
-    bool transition(Gap gap, int indent) {
-        if (!take(WORD, gap, indent) || !take(WORD, Gap::SPACE, indent))
-            return false;
-        if (take(WORD, Gap::SPACE, indent))
-            return true;
-        if (!take('{', Gap::SPACE, indent))
-            return false;
-        while (take(WORD, Gap::SPACE, indent)) {
-        }
-        return take('}', Gap::SPACE, indent);
-    }
-
-    // Whether a comment or a stray character stands before the token.
-    bool hasCommentOrStray(std::size_t index) const {
-        const Token& token = analysis_.tokens[index];
-        for (std::uint32_t k = 0; k < token.leadingTrivia; ++k) {
-            Trivia::Kind kind = analysis_.trivia[token.firstTrivia + k].kind;
-            if (kind != Trivia::BLANKS && kind != Trivia::LINE_END)
-                return true;
-        }
-        return false;
-    }
-
-    const Analysis& analysis_;
-    std::vector<Placement> placements_;
-    std::size_t next_ = 0;
-};
-
 // A comment or a run of stray characters between two tokens, and the line ends around it.
 struct Element {
     enum Kind : std::uint8_t { LINE_COMMENT, BLOCK_COMMENT, STRAY };
@@ -382,37 +267,39 @@ class Writer {
 
 class Layout {
   public:
-    Layout(const Analysis& analysis, std::vector<Placement> placements)
-        : analysis_(analysis), placements_(std::move(placements)),
-          writer_(analysis.crLfLineEnds, analysis.text.size()) {}
+    explicit Layout(const Analysis& analysis)
+        : analysis_(analysis), writer_(analysis.crLfLineEnds, analysis.text.size()) {}
 
-    std::string write() {
-        const std::vector<Token>& tokens = analysis_.tokens;
-        int lineEnds = 1;
-        for (std::size_t index = 0; index < tokens.size(); ++index) {
-            const Token& token = tokens[index];
-            collectInterval(analysis_, token.firstTrivia, token.leadingTrivia, lineEnds, interval_);
-            if (token.code == WORD && startsWithVersionWord(analysis_.textOf(token))) {
-                // Such a word is a name only on a last line without a line feed: it and what
-                // follows it stay on that line, unchanged.
-                writeToken(placements_[index], analysis_.textOf(token), false, true,
-                           std::string_view(analysis_.text).substr(token.offset));
-                return writer_.finish(false);
-            }
-            writeToken(placements_[index], analysis_.textOf(token), token.code == VERSION_LINE,
-                       false, {});
-            lineEnds = token.code == VERSION_LINE ? 1 : 0;
+    // Writes the token of the index with what stands before it; tokens come in order.
+    void token(std::size_t index, const Placement& placement) {
+        if (verbatimTail_)
+            return;
+        const Token& token = analysis_.tokens[index];
+        collectInterval(analysis_, token.firstTrivia, token.leadingTrivia, lineEnds_, interval_);
+        if (token.code == WORD && startsWithVersionWord(analysis_.textOf(token))) {
+            // Such a word is a name only on a last line without a line feed: it and what
+            // follows it stay on that line, unchanged.
+            writeToken(placement, analysis_.textOf(token), false, true,
+                       std::string_view(analysis_.text).substr(token.offset));
+            verbatimTail_ = true;
+            return;
         }
+        writeToken(placement, analysis_.textOf(token), token.code == VERSION_LINE, false, {});
+        lineEnds_ = token.code == VERSION_LINE ? 1 : 0;
+    }
+
+    // What follows the last token, then the whole text.
+    std::string finish() {
+        if (verbatimTail_)
+            return writer_.finish(false);
         std::uint32_t trailing = analysis_.trailingTrivia;
         collectInterval(analysis_, static_cast<std::uint32_t>(analysis_.trivia.size()) - trailing,
-                        trailing, lineEnds, interval_);
+                        trailing, lineEnds_, interval_);
         writeElements(0, true);
         return writer_.finish(true);
     }
 
   private:
-    // The interval's elements, at the indent where they start a line. Returns whether the last
-    // one leaves the next piece on its line.
     // How the piece after an interval's elements stands to the last of them.
     enum class After {
         NEW_LINE, // a line end follows the last element
@@ -420,6 +307,7 @@ class Layout {
         INLINE,   // the last element follows a token on its line
     };
 
+    // The interval's elements, at the indent where they start a line.
     After writeElements(int indent, bool blankAllowed) {
         After after = After::INLINE;
         for (const Element& element : interval_.elements) {
@@ -469,9 +357,119 @@ class Layout {
     }
 
     const Analysis& analysis_;
-    std::vector<Placement> placements_;
     Writer writer_;
     Interval interval_;
+    int lineEnds_ = 1; // since the last token: the text's start and a version line count one
+    bool verbatimTail_ = false;
+};
+
+// Walks the tokens by the grammar and decides where each one stands. Fails where the tokens do
+// not follow the grammar, which a text that can be formatted never does.
+class Planner {
+  public:
+    Planner(const Analysis& analysis, Layout& layout) : analysis_(analysis), layout_(layout) {}
+
+    // Hands each token to the layout, with its place.
+    bool plan() {
+        if (!headerItems() || !take('{', {Gap::LINE, 0, 0, true}))
+            return false;
+        while (!at('}')) {
+            if (!stateBlock())
+                return false;
+        }
+        if (!closeBlock(0))
+            return false;
+        return next_ == analysis_.tokens.size();
+    }
+
+  private:
+    bool at(int code) const {
+        return next_ < analysis_.tokens.size() && analysis_.tokens[next_].code == code;
+    }
+
+    bool take(int code, const Placement& placement) {
+        if (!at(code))
+            return false;
+        layout_.token(next_++, placement);
+        return true;
+    }
+
+    bool take(int code, Gap gap, int indent) { return take(code, {gap, indent, indent}); }
+
+    bool closeBlock(int indent) {
+        return take('}', {Gap::LINE, indent, indent + stateIndent, false, true});
+    }
+
+    bool headerItems() {
+        for (;;) {
+            if (at(VERSION_LINE)) {
+                take(VERSION_LINE, Gap::LINE, 0);
+            } else if (next_ < analysis_.tokens.size() &&
+                       isHeaderKeyword(analysis_.tokens[next_].code)) {
+                take(analysis_.tokens[next_].code, Gap::LINE, 0);
+                if (!take(WORD, Gap::SPACE, 0))
+                    return false;
+            } else {
+                return true;
+            }
+        }
+    }
+
+    bool stateBlock() {
+        if (take('(', Gap::LINE, stateIndent)) {
+            if (!take(WORD, Gap::GLUE, stateIndent) || !take(')', Gap::GLUE, stateIndent))
+                return false;
+        } else if (!take(WORD, Gap::LINE, stateIndent)) {
+            return false;
+        }
+        if (take(':', Gap::SPACE, stateIndent) && !take(WORD, Gap::SPACE, stateIndent))
+            return false;
+        return stateBody();
+    }
+
+    bool stateBody() {
+        if (take('*', Gap::SPACE, stateIndent))
+            return true;
+        if (!at('{'))
+            return transition(Gap::SPACE, stateIndent);
+        bool empty = next_ + 1 < analysis_.tokens.size() &&
+                     analysis_.tokens[next_ + 1].code == '}' && !hasCommentOrStray(next_ + 1);
+        take('{', {Gap::SPACE, stateIndent, stateIndent, !empty});
+        if (empty)
+            return take('}', Gap::SPACE, stateIndent);
+        while (!at('}')) {
+            if (!take('*', Gap::LINE, transitionIndent) && !transition(Gap::LINE, transitionIndent))
+                return false;
+        }
+        return closeBlock(stateIndent);
+    }
+
+    bool transition(Gap gap, int indent) {
+        if (!take(WORD, gap, indent) || !take(WORD, Gap::SPACE, indent))
+            return false;
+        if (take(WORD, Gap::SPACE, indent))
+            return true;
+        if (!take('{', Gap::SPACE, indent))
+            return false;
+        while (take(WORD, Gap::SPACE, indent)) {
+        }
+        return take('}', Gap::SPACE, indent);
+    }
+
+    // Whether a comment or a stray character stands before the token.
+    bool hasCommentOrStray(std::size_t index) const {
+        const Token& token = analysis_.tokens[index];
+        for (std::uint32_t k = 0; k < token.leadingTrivia; ++k) {
+            Trivia::Kind kind = analysis_.trivia[token.firstTrivia + k].kind;
+            if (kind != Trivia::BLANKS && kind != Trivia::LINE_END)
+                return true;
+        }
+        return false;
+    }
+
+    const Analysis& analysis_;
+    Layout& layout_;
+    std::size_t next_ = 0;
 };
 
 bool stopsTheParse(DiagnosticKind kind) {
@@ -503,10 +501,10 @@ FormatOutcome formatDescription(const Analysis& analysis) {
     FormatOutcome outcome;
     if (!canFormat(analysis))
         return outcome;
-    Planner planner(analysis);
-    if (!planner.plan())
+    Layout layout(analysis);
+    if (!Planner(analysis, layout).plan())
         return outcome;
-    outcome.text = Layout(analysis, planner.placements()).write();
+    outcome.text = layout.finish();
     outcome.formatted = true;
     return outcome;
 }

@@ -248,11 +248,11 @@ std::string compareFsm2cpp(const std::string& original, const std::string& forma
     return {};
 }
 
-// The count of generated descriptions per layout: FSMFMT_GENERATED_RUNS, or 700 (the whole
-// 10,000 of each layout takes about ten minutes on two cores).
+// The count of generated descriptions per layout: FSMFMT_GENERATED_RUNS, or 2,000 (about 11 s
+// on two cores; 10,000 of each layout take 55 s).
 std::uint64_t generatedCount() {
     const char* count = std::getenv("FSMFMT_GENERATED_RUNS");
-    return count != nullptr ? std::strtoull(count, nullptr, 10) : 700;
+    return count != nullptr ? std::strtoull(count, nullptr, 10) : 2000;
 }
 
 TEST(Fsm2cpp, MakesTheSameOfGeneratedDescriptionsFormatted) {
