@@ -27,10 +27,12 @@ need nvim neovim
 need emcc emscripten
 [ -f /usr/share/nodejs/acorn/package.json ] || missing="$missing node-acorn"
 need npm npm
-# Meson and Ninja build the Meson example; bash-completion checks the shell completions.
+# Meson and Ninja build the Meson example; bash-completion checks the shell completions, and
+# tmux types them in a real bash.
 need meson meson
 need ninja ninja-build
 [ -f /usr/share/bash-completion/bash_completion ] || missing="$missing bash-completion"
+need tmux tmux
 
 if [ -n "$missing" ]; then
     if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
