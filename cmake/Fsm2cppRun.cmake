@@ -71,8 +71,9 @@ foreach(written IN ITEMS "${BASE_NAME}.h" "${BASE_NAME}.cpp")
     file(COPY_FILE "${scratch}/${written}" "${OUTPUT_DIRECTORY}/${written}" ONLY_IF_DIFFERENT)
 endforeach()
 # The stamp depends on the two files, so that Make runs this again when one is deleted. The
-# file's text never changes, and it is written only when missing: CMake's Makefiles take in a
-# dependency file each time it is newer than what they already took.
+# file's text never changes, and it is written only when missing: CMake 3.25's Makefiles add a
+# dependency file's entries again whenever it is newer than their record, which would grow by two
+# lines on every run.
 if(WRITE_DEPFILE AND NOT EXISTS "${STAMP}.d")
     set(escaped "")
     foreach(path IN ITEMS "${STAMP}" "${header}" "${source}")
