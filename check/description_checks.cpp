@@ -1,6 +1,7 @@
 // Warnings about a description that fsm2cpp accepts and whose code compiles, but that likely
 // does not do what its author meant.
 #include "check/checks.h"
+#include "codegen/generated_names.h"
 
 #include <unordered_map>
 
@@ -58,7 +59,8 @@ void checkActionNames(CheckContext& context, FindingList& list) {
     for (const NameEntry* event = model.eventNames.first(); event; event = event->next)
         events.emplace(event->name(), event);
     for (const NameEntry* action = model.actionNames.first(); action; action = action->next) {
-        if (action->name() == "GetState")
+        const GeneratedName* member = findGeneratedName(action->name(), NameScope::MACHINE_CLASS);
+        if (member != nullptr && member->kind == NameKind::FUNCTION && member->parameters == 0)
             findings.add<Code::ACTION_CALLS_MEMBER>(
                 action->firstPlace,
                 "the action " + quoted(action->name()) +

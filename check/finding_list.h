@@ -3,6 +3,7 @@
 #pragma once
 
 #include "check/checker.h"
+#include "codegen/generated_names.h"
 #include "model/model.h"
 
 #include <string>
@@ -50,7 +51,7 @@ inline SourcePlace firstPlaceOf(const NameEntry& entry) {
 inline std::string stateClassName(std::string_view fsmName, std::string_view stateName) {
     std::string name(fsmName);
     name.append(stateName);
-    name.append("State");
+    name.append(generated::stateSuffix);
     return name;
 }
 

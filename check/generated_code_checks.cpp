@@ -3,6 +3,7 @@
 #include "check/checks.h"
 
 #include "check/cxx_names.h"
+#include "codegen/generated_names.h"
 #include "codegen/generator.h"
 
 #include <algorithm>
@@ -14,16 +15,34 @@ namespace fsm2cpp {
 
 namespace {
 
-// What <stddef.h>, which the generated header includes first, declares at global scope.
-constexpr std::string_view stddefTypes[] = {"size_t", "ptrdiff_t", "max_align_t", "nullptr_t"};
-
-bool isStddefType(std::string_view name) {
-    return std::find(std::begin(stddefTypes), std::end(stddefTypes), name) != std::end(stddefTypes);
+// What <stddef.h>, which the generated header includes first, declares.
+const GeneratedName* systemHeaderName(std::string_view name) {
+    return findGeneratedName(name, NameScope::SYSTEM_HEADER);
 }
 
-// The members of the generated FSM class that an event's or an action's name must not take.
+bool isMacro(const GeneratedName* entry) {
+    return entry != nullptr &&
+           (entry->kind == NameKind::OBJECT_MACRO || entry->kind == NameKind::FUNCTION_MACRO);
+}
+
+// A type or a macro of <stddef.h>: a name that the generated code declares in its place breaks.
+bool isSystemType(std::string_view name) {
+    const GeneratedName* entry = systemHeaderName(name);
+    return entry != nullptr && (entry->kind == NameKind::TYPE || isMacro(entry));
+}
+
+bool isSystemNamespace(std::string_view name) {
+    const GeneratedName* entry = systemHeaderName(name);
+    return entry != nullptr && entry->kind == NameKind::NAMESPACE;
+}
+
+// The members of the generated FSM class, which an event's or an action's name must not take.
 bool isMachineMember(std::string_view name) {
-    return name == "GetState" || name == "SetState" || name == "itsState";
+    return isGeneratedName(name, NameScope::MACHINE_CLASS);
+}
+
+bool isErrorReport(std::string_view name) {
+    return isGeneratedName(name, NameScope::CONTEXT_CLASS);
 }
 
 // The header items and the states of a model, as the checks of the generated code look at them.
@@ -52,11 +71,17 @@ class MachineView {
     // A member of the base state class or of a state class: the machine's name must not be
     // one, since those classes name the machine's class in their members' parameters.
     bool isStateClassMember(std::string_view name) const {
-        if (name == "StateName" || name == "SetState" || name == "instance" || name == "instance_")
+        if (isGeneratedName(name, NameScope::BASE_STATE_CLASS) ||
+            isGeneratedName(name, NameScope::STATE_CLASS))
             return true;
         if (model_.eventNames.find(name) != nullptr)
             return true;
-        return name.substr(0, 6) == "Action" && model_.actionNames.find(name.substr(6)) != nullptr;
+        return isActionMember(name);
+    }
+    // The base state class's member for an action: Action followed by the action's name.
+    bool isActionMember(std::string_view name) const {
+        return name.substr(0, generated::actionPrefix.size()) == generated::actionPrefix &&
+               model_.actionNames.find(name.substr(generated::actionPrefix.size())) != nullptr;
     }
 
     const StateModel& model() const { return model_; }
@@ -210,31 +235,43 @@ class GeneratedNames {
     void checkContextName();
     void checkEvents();
     void checkActions();
+    void checkStateClasses();
 
   private:
+    // The name of the state's class when the members of the state classes call that name
+    // without qualification: a call in the class or in a class derived from it finds the
+    // class instead. Empty for any other name.
+    std::string calledClassName(const State& state) const;
+    void visitTransitions(const State& state);
     MachineView machine_;
     const StateModel& model_;
     const std::string& fsm_;
     CheckFindings<Check::GENERATED_NAMES> findings_;
+    // The states on the path from the top to the state visited whose class's name is called.
+    std::unordered_map<std::string, const State*> calledClassesOnPath_;
+    std::unordered_set<const State*> reported_;
 };
 
 void GeneratedNames::checkMachineName() {
     if (fsm_.empty() || !isCxxIdentifier(fsm_))
         return;
     std::string clash;
-    if (isStddefType(fsm_) || fsm_ == "NULL" || fsm_ == "offsetof")
+    std::string baseClass = fsm_ + std::string(generated::stateSuffix);
+    if (isSystemType(fsm_))
         clash = quoted(fsm_) + " is declared by <stddef.h>, which the generated header includes";
-    else if (fsm_ == "std")
-        clash = "'std' is the namespace of the C++ library";
+    else if (isSystemNamespace(fsm_))
+        clash = quoted(fsm_) + " is the namespace of the C++ library";
     else if (machine_.isStateClassMember(fsm_))
         clash = "the generated state classes have a member " + quoted(fsm_) +
                 ", which hides the machine's class where they name it";
     else if (isMachineMember(fsm_))
         clash = "the generated machine class " + quoted(fsm_) + " has a member of that name";
-    else if (isMachineMember(fsm_ + "State"))
-        clash = "the generated base class " + quoted(fsm_ + "State") +
+    else if (isGeneratedName(baseClass, NameScope::BASE_STATE_CLASS))
+        clash = "the generated base class " + quoted(baseClass) + " has a member of that name";
+    else if (isMachineMember(baseClass))
+        clash = "the generated base class " + quoted(baseClass) +
                 " takes the name of a member of the machine class";
-    else if (fsm_ == "FSMError" && model_.eventNames.size() > 0)
+    else if (isErrorReport(fsm_) && model_.eventNames.size() > 0)
         clash = "the generated code calls the context's FSMError on the machine, whose own name "
                 "then hides it";
     if (!clash.empty())
@@ -252,15 +289,17 @@ void GeneratedNames::checkContextName() {
     if (!isCxxIdentifier(context))
         return;
     std::string clash;
-    if (isStddefType(context) || context == "NULL")
+    // The context's name stands where no "(" follows, so a function-like macro is left alone.
+    const GeneratedName* system = systemHeaderName(context);
+    if (isSystemType(context) && system->kind != NameKind::FUNCTION_MACRO)
         clash = quoted(context) + " is declared by <stddef.h>, which the generated header includes";
-    else if (context == "std")
-        clash = "'std' is the namespace of the C++ library";
-    else if (context == "FSMError")
+    else if (isSystemNamespace(context))
+        clash = quoted(context) + " is the namespace of the C++ library";
+    else if (isErrorReport(context))
         clash = "the context class declares FSMError, and a member cannot have its class's name";
     else if (context == fsm_)
         clash = "the generated machine class has that name and derives from the context";
-    else if (context == fsm_ + "State")
+    else if (context == fsm_ + std::string(generated::stateSuffix))
         clash = "the generated base state class has that name";
     else
         for (const State* state : machine_.states)
@@ -286,7 +325,8 @@ void GeneratedNames::checkEvents() {
             std::string_view event = transition->event->name();
             std::string_view stateName = state->name->name();
             std::string clash;
-            if (event == "instance_" && isConcrete(state->kind))
+            const GeneratedName* member = findGeneratedName(event, NameScope::STATE_CLASS);
+            if (member != nullptr && member->kind == NameKind::DATA && isConcrete(state->kind))
                 clash = "the class of the state " + quoted(stateName) +
                         " keeps its instance in a member of that name";
             else if (event.size() == fsm_.size() + stateName.size() + 5 &&
@@ -303,21 +343,21 @@ void GeneratedNames::checkEvents() {
         if (!isCxxIdentifier(name))
             continue;
         std::string clash;
-        if (name == "NULL" || name == "offsetof")
+        if (isMacro(systemHeaderName(name)))
             clash = quoted(name) + " is a macro of <stddef.h>, which the generated header includes";
-        else if (isMachineMember(name) || name == "FSMError")
+        else if (isMachineMember(name) || isErrorReport(name))
             clash = "the generated machine class already uses " + quoted(name) +
-                    (name == "FSMError" ? " for the context's error report"
-                                        : " for a member of its own");
+                    (isErrorReport(name) ? " for the context's error report"
+                                         : " for a member of its own");
         else if (name == fsm_)
             clash = "the machine class forwards each event through a member of the event's name, "
                     "and a member cannot have its class's name";
-        else if (name == fsm_ + "State")
+        else if (name == fsm_ + std::string(generated::stateSuffix))
             clash = "the base state class declares a member for each event, and a member cannot "
                     "have its class's name";
-        else if (name.substr(0, 6) == "Action" && actionMembers.count(name.substr(6)) > 0)
+        else if (machine_.isActionMember(name))
             clash = "the base state class declares " + quoted(name) + " for the action " +
-                    quoted(name.substr(6)) + " as well";
+                    quoted(name.substr(generated::actionPrefix.size())) + " as well";
         else if (clashInClass.count(event) > 0)
             clash = clashInClass[event];
         if (!clash.empty())
@@ -329,14 +369,19 @@ void GeneratedNames::checkEvents() {
 }
 
 void GeneratedNames::checkActions() {
+    std::string baseClass = fsm_ + std::string(generated::stateSuffix);
     for (const NameEntry* action = model_.actionNames.first(); action; action = action->next) {
         std::string_view name = action->name();
         if (!isCxxIdentifier(name))
             continue;
         std::string clash;
-        if (name == "NULL" || name == "offsetof")
+        // The machine's members with no parameters compile in the action's call, and are
+        // warned of by the actions' check.
+        const GeneratedName* member = findGeneratedName(name, NameScope::MACHINE_CLASS);
+        if (isMacro(systemHeaderName(name)))
             clash = quoted(name) + " is a macro of <stddef.h>, which the generated header includes";
-        else if (name == "SetState" || name == "itsState")
+        else if (member != nullptr &&
+                 !(member->kind == NameKind::FUNCTION && member->parameters == 0))
             clash = "the generated machine class has a member " + quoted(name) +
                     " that hides the context's action";
         else if (name == fsm_)
@@ -344,10 +389,10 @@ void GeneratedNames::checkActions() {
         else if (!model_.contextName.empty() && name == model_.contextName)
             clash = "an action is a member function of the context class, and a member cannot "
                     "have its class's name";
-        else if ("Action" + std::string(name) == fsm_ + "State")
-            clash = "the base state class " + quoted(fsm_ + "State") +
+        else if (std::string(generated::actionPrefix) + std::string(name) == baseClass)
+            clash = "the base state class " + quoted(baseClass) +
                     " would get a member of its own name for it";
-        else if (name == fsm_ + "State")
+        else if (name == baseClass)
             clash = "the machine class derives from the context, whose member " + quoted(name) +
                     " then hides the base state class that the machine class names";
         if (!clash.empty())
@@ -355,6 +400,81 @@ void GeneratedNames::checkActions() {
                                                 "the action " + quoted(name) +
                                                     " clashes with the generated code: " + clash +
                                                     "; rename the action");
+    }
+}
+
+std::string GeneratedNames::calledClassName(const State& state) const {
+    std::string name = stateClassName(fsm_, state.name->name());
+    for (const GeneratedName& entry : generatedNames) {
+        if (!entry.calledUnqualifiedByStates)
+            continue;
+        if (entry.kind == NameKind::AFFIX ? machine_.isActionMember(name) : name == entry.name)
+            return name;
+    }
+    return {};
+}
+
+// SetState( c, ... ) and ActionName( c ) in each member of a transition.
+void GeneratedNames::visitTransitions(const State& state) {
+    auto report = [&](const std::string& called, const SourcePlace& callPlace,
+                      const std::string& what, const char* renamed) {
+        auto found = calledClassesOnPath_.find(called);
+        if (found == calledClassesOnPath_.end() || !reported_.insert(found->second).second)
+            return;
+        const State& named = *found->second;
+        Finding& finding = findings_.add<Code::NAME_COLLISION>(
+            placeOf(named.headMention, *named.name),
+            "the class of the state " + quoted(named.name->name()) + ", " + quoted(called) +
+                ", clashes with the generated code: the members of the state classes call " +
+                quoted(called) + " " + what +
+                ", which in that class and the classes derived from it finds the class instead; "
+                "rename " +
+                renamed);
+        finding.notes.push_back(
+            {callPlace, "the generated member of this transition calls " + quoted(called)});
+    };
+    for (const Transition* transition = state.transitions; transition;
+         transition = transition->next) {
+        report(std::string(generated::setState),
+               placeOf(transition->eventMention, *transition->event), "to change the state",
+               "the state or the machine");
+        for (const Action* action = transition->actions; action; action = action->next)
+            report(std::string(generated::actionPrefix) + std::string(action->name->name()),
+                   placeOf(action->mention, *action->name),
+                   "to run the action " + quoted(action->name->name()),
+                   "the state, the machine or the action");
+    }
+}
+
+// Depth first, with the states on the path, so that each transition meets the classes it is a
+// member of or derives from.
+void GeneratedNames::checkStateClasses() {
+    struct Frame {
+        const State* state;
+        const State* nextSubState;
+        std::string calledName;
+    };
+    std::vector<Frame> path;
+    auto enter = [&](const State& state) {
+        std::string called = calledClassName(state);
+        if (!called.empty())
+            calledClassesOnPath_.emplace(called, &state);
+        path.push_back({&state, state.subStates, called});
+        visitTransitions(state);
+    };
+    for (const State* top = model_.topStates; top; top = top->next) {
+        enter(*top);
+        while (!path.empty()) {
+            Frame& frame = path.back();
+            if (const State* sub = frame.nextSubState) {
+                frame.nextSubState = sub->next;
+                enter(*sub);
+                continue;
+            }
+            if (!frame.calledName.empty())
+                calledClassesOnPath_.erase(frame.calledName);
+            path.pop_back();
+        }
     }
 }
 
@@ -366,6 +486,7 @@ void checkGeneratedNames(CheckContext& context, FindingList& list) {
     names.checkContextName();
     names.checkEvents();
     names.checkActions();
+    names.checkStateClasses();
 }
 
 void checkTransitions(CheckContext& context, FindingList& list) {

@@ -3,6 +3,7 @@
 // there (unless fsm2cpp wrote it), the first of them holding a context class that declares each
 // action and FSMError, the others empty, and g++ -std=c++17 -fsyntax-only compiles the
 // implementation file. fsmcheck must report an error exactly when fsm2cpp or g++ fails.
+#include "codegen/generated_names.h"
 #include "language/parser.h"
 #include "model/declarations.h"
 #include "support/process.h"
@@ -233,8 +234,17 @@ class Picker {
 const std::vector<std::string> nameRoles = {"F",  "C",  "E1", "E2", "E4",
                                             "A1", "A2", "S1", "S3", "P"};
 
-// Names that could land badly in the generated code, some of them composed from the others.
-const std::vector<std::string> trickyNames = {
+// Names that could land badly in the generated code, some of them composed from the others,
+// and every name that the generated code uses.
+std::vector<std::string> withGeneratedNames(std::vector<std::string> names) {
+    for (const GeneratedName& entry : generatedNames)
+        if (entry.kind != NameKind::AFFIX &&
+            std::find(names.begin(), names.end(), entry.name) == names.end())
+            names.emplace_back(entry.name);
+    return names;
+}
+
+const std::vector<std::string> trickyNames = withGeneratedNames({
     "int",          "class",     "delete",     "and",         "not",          "xor_eq",
     "this",         "operator",  "template",   "register",    "export",       "asm",
     "final",        "override",  "typeof",     "concept",     "requires",     "main",
@@ -244,7 +254,7 @@ const std::vector<std::string> trickyNames = {
     "{F}{S3}State", "{C}",       "Action{A1}", "Action{A3}",  "{A2}",         "{E5}",
     "{S2}",         "a.b",       "door.h",     "a__b",        "_versID",      "Set",
     "Get",          "its",
-};
+});
 
 // Events and actions of the random machines, with names that land badly in some shapes only.
 const std::vector<std::string> machineEvents = {"e0",        "e1",       "e2",       "e3",
@@ -410,6 +420,29 @@ std::vector<HazardCase> hazardCases() {
                                                : "name of a state",
                     {{role, name}});
 
+    // A state's class, the machine's name and the state's joined with "State", named like a
+    // name that the generated code uses: each split of each such name, in each place of a state.
+    for (const GeneratedName& entry : generatedNames) {
+        std::string name(entry.name);
+        std::size_t suffix = generated::stateSuffix.size();
+        if (name.size() <= suffix + 1 ||
+            name.compare(name.size() - suffix, suffix, generated::stateSuffix) != 0)
+            continue;
+        std::string stem = name.substr(0, name.size() - suffix);
+        for (std::size_t split = 1; split < stem.size(); ++split)
+            for (const char* state : {"S1", "S2", "S3", "P"})
+                add("composed class name",
+                    {{"F", stem.substr(0, split)}, {state, stem.substr(split)}});
+    }
+    // A state's class named like the base state class's member for an action: ActionXState for
+    // the action XState, which breaks the classes whose transitions call that action.
+    for (const char* fsm : {"Action", "A"})
+        for (const char* state : {"S1", "S2", "S3", "P"})
+            for (const char* action : {"A1", "A2", "A3"})
+                add("composed class name", {{"F", fsm},
+                                            {state, std::string(fsm) == "A" ? "ctionX" : "X"},
+                                            {action, "XState"}});
+
     // Every word that C++17 reserves, and words that only later standards or GNU C++ reserve,
     // as an event's name: the compiler tells which break the generated code.
     for (const char* word : {"alignas",      "alignof",
@@ -472,6 +505,9 @@ std::vector<HazardCase> hazardCases() {
     add("warning", {{"A3", "{E5}"}});
     add("warning", {{"E5", "un__lock"}});
     add("warning", {{"EXTRA_HEADER", "// fsmcheck: disable=stray-characters\n"}});
+    add("warning", {{"A3", "GetState"}});
+    add("warning", {{"E5", "concept"}});
+    add("warning", {{"A2", "typeof"}});
 
     // Up to three tricky names at once, drawn from a fixed seed.
     Picker picker(20261220);
