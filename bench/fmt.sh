@@ -2,9 +2,10 @@
 # Times fsmfmt beside fsm2cpp, both as whole processes on the same input: descriptions of two
 # shapes at 100k and 1M transitions, as fsmgen lays them out (aligned columns, so that fsmfmt
 # rewrites every line), and each once formatted (so that fsmfmt finds nothing to change). Prints
-# a Markdown table of medians with the spread of the runs, fsmfmt's time over fsm2cpp's (the
-# target: at most 2), and fsmfmt's time at 1M over its time at 100k (linear cost: 10, the
-# target: at most 10.5).
+# a Markdown table of the median wall times with the spread of the runs and of the median
+# processor times (user and system), fsmfmt's over fsm2cpp's (the target: at most 2), and
+# fsmfmt's processor time at 1M over its time at 100k (linear cost: 10, the target: at most
+# 10.5). The ratios take the processor times, which other work on the machine disturbs less.
 #
 #   bench/fmt.sh            # builds fsm2cpp and fsmfmt (Release) into build-perf, then measures
 #   bench/fmt.sh --quick    # three runs per size, for a first look
@@ -49,13 +50,13 @@ done
 mkdir -p "$work/out"
 
 # Sizes: name, shape, states, transitions per state, events, actions, super-state spacing, runs.
-sizes="100k table 10000 10 1000 5000 10 15
-1M table 100000 10 1000 5000 10 7
-100k uniform 10000 10 1000 1000 10 15
-1M uniform 100000 10 10000 10000 10 7"
+sizes="100k table 10000 10 1000 5000 10 41
+1M table 100000 10 1000 5000 10 11
+100k uniform 10000 10 1000 1000 10 41
+1M uniform 100000 10 10000 10000 10 11"
 
-printf '| size | shape | layout | input | fsm2cpp (min-max) | fsmfmt (min-max) | fsmfmt / fsm2cpp |\n'
-printf '|---|---|---|---:|---:|---:|---:|\n'
+printf '| size | shape | layout | input | fsm2cpp wall (min-max) | fsm2cpp CPU | fsmfmt wall (min-max) | fsmfmt CPU | fsmfmt / fsm2cpp (CPU) |\n'
+printf '|---|---|---|---:|---:|---:|---:|---:|---:|\n'
 
 : >"$work/times"
 echo "$sizes" | while read -r name shape states per events actions every runs; do
@@ -72,28 +73,32 @@ echo "$sizes" | while read -r name shape states per events actions every runs; d
         set -- $("$work/measure" "$runs" "$work/out" "$input" -r bench.cpp -r bench.h -- \
             "$FSM2CPP")
         compiler=$1
+        compilerCpu=$2
         compilerFastest=$4
         compilerSlowest=$5
         set -- $("$work/measure" "$runs" "$work/out" "$input" -- "$FSMFMT")
         formatter=$1
-        echo "$name $shape $layout $compiler $formatter" >>"$work/times"
+        formatterCpu=$2
+        echo "$name $shape $layout $compilerCpu $formatterCpu" >>"$work/times"
         awk -v name="$name" -v shape="$shape" -v layout="$layout" -v input="$(wc -c <"$input")" \
             -v compiler="$compiler" -v cf="$compilerFastest" -v cs="$compilerSlowest" \
-            -v formatter="$formatter" -v ff="$4" -v fs="$5" 'function s(t) {
+            -v cc="$compilerCpu" -v formatter="$formatter" -v ff="$4" -v fs="$5" \
+            -v fc="$formatterCpu" 'function s(t) {
                 return t >= 0.1 ? sprintf("%.2f s", t) : sprintf("%.1f ms", t * 1e3)
             }
             BEGIN {
-                printf "| %s | %s | %s | %.1f MB | %s (%s-%s) | %s (%s-%s) | %.2f |\n",
-                    name, shape, layout, input / 1e6, s(compiler), s(cf), s(cs),
-                    s(formatter), s(ff), s(fs), formatter / compiler
+                printf "| %s | %s | %s | %.1f MB | %s (%s-%s) | %s | %s (%s-%s) | %s | %.2f |\n",
+                    name, shape, layout, input / 1e6, s(compiler), s(cf), s(cs), s(cc),
+                    s(formatter), s(ff), s(fs), s(fc), fc / cc
             }'
     done
 done
 
-awk '$1 == "100k" { t100k[$2 " " $3] = $5 } $1 == "1M" { t1m[$2 " " $3] = $5 }
+awk '$1 == "100k" { c100k[$2 " " $3] = $4; f100k[$2 " " $3] = $5 }
+    $1 == "1M" { c1m[$2 " " $3] = $4; f1m[$2 " " $3] = $5 }
     END {
         printf "\n"
-        for (key in t1m)
-            if (t100k[key] > 0)
-                printf "fsmfmt at 1M transitions over 100k, %s: %.2f (10 for linear cost)\n", key, t1m[key] / t100k[key]
+        for (key in f1m)
+            if (f100k[key] > 0)
+                printf "Processor time at 1M transitions over 100k, %s: fsmfmt %.2f, fsm2cpp %.2f (10 for linear cost)\n", key, f1m[key] / f100k[key], c1m[key] / c100k[key]
     }' "$work/times"

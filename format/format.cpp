@@ -157,7 +157,9 @@ class Writer {
             atBlockStart_ = false;
             blankWritten_ = false;
         } else if (!glued) {
-            if (comment)
+            // A comment after a block comment is not moved: the blanks would lengthen the
+            // line that the scanner holds from the block comment on.
+            if (comment && blockCommentAt_ == std::string::npos)
                 trailingCommentAt_ = out_.size();
             out_ += ' ';
         }

@@ -144,6 +144,20 @@ TEST(Guarantees, HoldForGeneratedDescriptions) {
     }
 }
 
+// Lines that the layout joins after a block comment could outgrow the scanner's buffer, which
+// holds such a line from its "/*" on: the layout breaks them before that.
+TEST(Guarantees, HoldForLinesJoinedAfterABlockComment) {
+    std::string raw = "{ A { e A { /* the actions */ first";
+    for (int k = 0; k < 4000; ++k)
+        raw += "\n  action" + std::to_string(k);
+    raw += " } } }\n";
+    OracleVerdict verdict = checkFormatting(raw);
+    EXPECT_TRUE(verdict.formatted);
+    EXPECT_EQ(verdict.broken, "");
+    std::size_t comment = verdict.output.find("/*");
+    EXPECT_LT(verdict.output.find('\n', comment) - comment, 16000u);
+}
+
 TEST(Guarantees, HoldForTheRepositorysDescriptions) {
     int checked = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(SOURCE_DIRECTORY)) {
