@@ -108,16 +108,8 @@ std::string range(std::size_t first, std::size_t count) {
     return std::to_string(start) + "," + std::to_string(count);
 }
 
-} // namespace
-
-std::string unifiedDiff(std::string_view before, std::string_view after, std::string_view oldName,
-                        std::string_view newName) {
-    if (before == after)
-        return {};
-    std::vector<Line> a = splitLines(before);
-    std::vector<Line> b = splitLines(after);
-
-    // The common start and end, then the shortest edits in between.
+// The common start and end, then the shortest edits in between.
+std::vector<Edit> editsBetween(const std::vector<Line>& a, const std::vector<Line>& b) {
     std::size_t prefix = 0;
     while (prefix < a.size() && prefix < b.size() && same(a[prefix], b[prefix]))
         ++prefix;
@@ -129,6 +121,46 @@ std::string unifiedDiff(std::string_view before, std::string_view after, std::st
     shortestEdits(a, static_cast<int>(prefix), static_cast<int>(a.size() - suffix), b,
                   static_cast<int>(prefix), static_cast<int>(b.size() - suffix), edits);
     edits.insert(edits.end(), suffix, Edit::KEEP);
+    return edits;
+}
+
+} // namespace
+
+std::vector<LineChange> changedLines(std::string_view before, std::string_view after) {
+    std::vector<LineChange> changes;
+    if (before == after)
+        return changes;
+    std::vector<Line> a = splitLines(before);
+    std::vector<Line> b = splitLines(after);
+    std::vector<Edit> edits = editsBetween(a, b);
+    std::size_t oldLine = 0;
+    std::size_t newLine = 0;
+    for (std::size_t e = 0; e < edits.size();) {
+        if (edits[e] == Edit::KEEP) {
+            ++e, ++oldLine, ++newLine;
+            continue;
+        }
+        LineChange change{oldLine, 0, newLine, 0};
+        for (; e < edits.size() && edits[e] != Edit::KEEP; ++e) {
+            if (edits[e] == Edit::REMOVE)
+                ++change.oldCount;
+            else
+                ++change.newCount;
+        }
+        oldLine += change.oldCount;
+        newLine += change.newCount;
+        changes.push_back(change);
+    }
+    return changes;
+}
+
+std::string unifiedDiff(std::string_view before, std::string_view after, std::string_view oldName,
+                        std::string_view newName) {
+    if (before == after)
+        return {};
+    std::vector<Line> a = splitLines(before);
+    std::vector<Line> b = splitLines(after);
+    std::vector<Edit> edits = editsBetween(a, b);
 
     std::string out = "--- " + std::string(oldName) + "\n+++ " + std::string(newName) + "\n";
     std::size_t e = 0;

@@ -1,6 +1,7 @@
 // The formatter's layout on small descriptions, where each case shows one rule, and its
 // guarantees over generated descriptions and the repository's own, checked in the process.
 #include "format/format.h"
+#include "format/unified_diff.h"
 #include "fsmfmt_oracle.h"
 #include "random_descriptions.h"
 
@@ -113,6 +114,54 @@ TEST(NotFormatted, SaysWhyInGccForm) {
 
 TEST(Formatted, ANamingErrorDoesNotStopIt) {
     EXPECT_EQ(format("{ A : Undeclared e A a (A) * }"), "{\n  A : Undeclared e A a\n  (A) *\n}\n");
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+// The changed lines, applied to the text before, give the text after; each change is as small as
+// the texts allow.
+TEST(ChangedLines, TurnOneTextIntoTheOther) {
+    EXPECT_TRUE(changedLines("a\nb\n", "a\nb\n").empty());
+    std::vector<LineChange> one = changedLines("a\nb\nc\nd\n", "a\nb\nC\nd\n");
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].oldFirst, 2u);
+    EXPECT_EQ(one[0].oldCount, 1u);
+    EXPECT_EQ(one[0].newFirst, 2u);
+    EXPECT_EQ(one[0].newCount, 1u);
+    EXPECT_EQ(changedLines("a\nb", "a\nb\n").size(), 1u);
+
+    for (std::uint64_t seed = 0; seed < 200; ++seed) {
+        std::string before =
+            random_descriptions::randomDescription(seed, random_descriptions::Layout::SCRAMBLED);
+        FormatOutcome outcome = formatText(analyze(before), before);
+        if (!outcome.formatted)
+            continue;
+        const std::string& after = outcome.text;
+        std::vector<std::string> oldLines = linesOf(before);
+        std::vector<std::string> newLines = linesOf(after);
+        std::string rebuilt;
+        std::size_t kept = 0;
+        for (const LineChange& change : changedLines(before, after)) {
+            EXPECT_GT(change.oldCount + change.newCount, 0u);
+            for (; kept < change.oldFirst; ++kept)
+                rebuilt += oldLines[kept];
+            for (std::size_t k = 0; k < change.newCount; ++k)
+                rebuilt += newLines[change.newFirst + k];
+            kept += change.oldCount;
+        }
+        for (; kept < oldLines.size(); ++kept)
+            rebuilt += oldLines[kept];
+        EXPECT_EQ(rebuilt, after) << seed;
+    }
 }
 
 // The count of generated descriptions per layout: FSMFMT_GENERATED, or 10,000.
