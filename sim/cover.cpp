@@ -35,7 +35,8 @@ Pairs pairsOf(const Machine& machine) {
             continue;
         found.clear();
         for (std::int32_t at = state; at != Machine::none; at = machine.superStateOf(at))
-            for (std::int32_t index : machine.ownTransitions(at)) {
+            for (std::int32_t index = machine.firstTransition(at);
+                 index < machine.endOfTransitions(at); ++index) {
                 std::int32_t event = machine.transition(index).event;
                 if (handledBy[std::size_t(event)] == state)
                     continue;
@@ -160,7 +161,7 @@ class CoverWalk {
 
 Coverage coverTransitions(const StateModel& model) {
     Coverage coverage;
-    Machine machine(model);
+    Machine machine(model, false);
     if (!machine.valid())
         return coverage;
     Pairs pairs = pairsOf(machine);

@@ -70,12 +70,12 @@ void PairTable::grow() {
             slots_[slotOf(slot.key)] = slot;
 }
 
-Machine::Machine(const StateModel& model) : model_(&model) {
+Machine::Machine(const StateModel& model, bool withLookup) : model_(&model) {
     for (const NameEntry* entry : oldestFirst(model.stateNames)) {
         if (entry->state == nullptr)
             continue;
         setNumber(stateNumbers_, entry->state, std::int32_t(states_.size()));
-        states_.push_back({entry->state, none, {}});
+        states_.push_back({entry->state, none, 0, 0, isConcrete(entry->state->kind)});
     }
     events_ = oldestFirst(model.eventNames);
     stateNumbers_.reserve(states_.size());
@@ -84,7 +84,8 @@ Machine::Machine(const StateModel& model) : model_(&model) {
     for (const StateEntry& entry : states_)
         for (const Transition* record = entry.record->transitions; record; record = record->next)
             ++transitionCount;
-    own_.reserve(transitionCount);
+    if (withLookup)
+        own_.reserve(transitionCount);
     transitions_.reserve(transitionCount);
     for (std::size_t i = 0; i < events_.size(); ++i)
         setNumber(eventNumbers_, events_[i], std::int32_t(i));
@@ -95,6 +96,7 @@ Machine::Machine(const StateModel& model) : model_(&model) {
             entry.superState = numberOf(entry.record->superState);
             valid_ = valid_ && entry.superState != none;
         }
+        entry.first = std::int32_t(transitions_.size());
         for (const Transition* record = entry.record->transitions; record != nullptr;
              record = record->next) {
             std::int32_t event = findNumber(eventNumbers_, record->event);
@@ -112,13 +114,13 @@ Machine::Machine(const StateModel& model) : model_(&model) {
                 valid_ = false;
             }
             auto index = std::int32_t(transitions_.size());
-            if (ownTransition(number, transition.event) != none)
+            if (withLookup && ownTransition(number, transition.event) != none)
                 valid_ = false;
-            else
+            else if (withLookup)
                 own_.set(std::uint32_t(number), std::uint32_t(transition.event), index);
-            entry.transitions.push_back(index);
             transitions_.push_back(transition);
         }
+        entry.end = std::int32_t(transitions_.size());
     }
     start_ = findState(startingStateName(model));
     if (start_ == none || !isConcreteState(start_)) {

@@ -60,7 +60,9 @@ class Machine {
   public:
     static constexpr std::int32_t none = -1;
 
-    explicit Machine(const StateModel& model);
+    // withLookup: build the table that ownTransition reads. Without it, the machine costs less
+    // to build, and valid() does not look for two transitions of one state on one event.
+    explicit Machine(const StateModel& model, bool withLookup = true);
 
     // Every next state and the start state are concrete states, and no state has two
     // transitions on one event: the generated code has a defined behaviour.
@@ -88,10 +90,10 @@ class Machine {
         std::int32_t found = own_.find(std::uint32_t(state), std::uint32_t(event));
         return found == PairTable::absent ? none : found;
     }
-    // The state's own transitions, in the order of its list (the newest first).
-    const std::vector<std::int32_t>& ownTransitions(std::int32_t state) const {
-        return states_[state].transitions;
-    }
+    // The state's own transitions are the numbers from firstTransition to endOfTransitions,
+    // in the order of its list (the newest first).
+    std::int32_t firstTransition(std::int32_t state) const { return states_[state].first; }
+    std::int32_t endOfTransitions(std::int32_t state) const { return states_[state].end; }
 
   private:
     std::int32_t numberOf(const State* state) const;
@@ -99,7 +101,9 @@ class Machine {
     struct StateEntry {
         const State* record = nullptr;
         std::int32_t superState = none;
-        std::vector<std::int32_t> transitions;
+        std::int32_t first = 0;
+        std::int32_t end = 0;
+        bool concrete = false; // kept here, beside the numbers, for the look-ups of next states
     };
     std::vector<StateEntry> states_;       // in the order the description first names them
     std::vector<const NameEntry*> events_; // likewise
