@@ -513,7 +513,8 @@ bool runCommand(Run& run, const std::vector<std::string_view>& words) {
     if (command == ":quit" || command == ":q" || command == ":exit")
         return false;
     if (command == ":help") {
-        say(run, std::string(interactiveHelp).substr(0, std::strlen(interactiveHelp) - 1));
+        run.output.flush();
+        std::fputs(interactiveHelp, stderr);
     } else if (command == ":events") {
         listEvents(run);
     } else if (command == ":states") {
@@ -547,7 +548,12 @@ int runInteractive(Run& run, const std::string& shownName) {
     run.writeStart();
     LineSource source(run);
     std::string line;
-    while (source.next(promptFor(run.simulator), line)) {
+    for (;;) {
+        if (!source.next(promptFor(run.simulator), line)) {
+            // Ctrl-D: the shell's prompt starts on a line of its own.
+            run.output.buffer() += "\n";
+            break;
+        }
         std::vector<std::string_view> words = wordsOf(line);
         if (words.empty())
             continue;
