@@ -146,6 +146,10 @@ Analysis analyzeRaw(std::string_view raw, int readErrorNumber) {
     analysis.text = translated(raw);
     analysis.crLfLineEnds = firstLineEndIsCrLf(raw);
     analysis.lines = SourceLines(analysis.text);
+    // Room for the tokens and trivia of a typical text at once: grown piecemeal, copying them
+    // took a third of a large text's analysis.
+    analysis.tokens.reserve(analysis.text.size() / 8);
+    analysis.trivia.reserve(analysis.text.size() / 4);
     analysis.model = std::make_unique<StateModel>();
 
     TextModeInput input(readThenFail(raw, readErrorNumber));
