@@ -1,16 +1,21 @@
 #!/bin/sh
 # Times fsm-language-server beside fsm2cpp on the same descriptions: the diagnostics of the
-# 100,000-transition description (from sending its text to receiving its diagnostics) against
-# fsm2cpp's whole run on it, and every request on a 1,000-state description, the first after a
-# change (which builds the index) and a later one. Builds both programs (Release) into
-# build-perf. Prints medians with the fastest and slowest of RUNS runs (default 11), and the
-# machine's load.
+# 100,000-transition description after a whole new text and after a one-character edit (the
+# time to the diagnostics and the server's processor time per change) against fsm2cpp's whole
+# run on it, and every request on a 1,000-state description. Builds both programs (Release)
+# into build-perf. Prints medians (processor times: means) with the fastest and slowest of RUNS
+# runs (default 11), and the machine's load.
+#
+# With BASELINE set to another fsm-language-server, times it too, alternating with this one
+# ROUNDS times (default 3), and ends with each measure's median over the rounds for both and
+# their ratio (this one's over the other's).
 #   bench/server.sh [RUNS]
-# Environment: BUILD=dir builds there instead (default build-perf).
+# Environment: BUILD=dir builds there instead (default build-perf); BASELINE, ROUNDS.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-11}
 build=${BUILD:-$root/build-perf}
+rounds=${ROUNDS:-3}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DFSM2CPP_TESTS=OFF >/dev/null
 cmake --build "$build" --target fsm2cpp fsm-language-server -j4 >/dev/null
 
@@ -35,6 +40,40 @@ figures=$("$work/measure" "$runs" "$work/out" "$work/large.fsm" -r bench.cpp -r 
     "$build/fsm2cpp")
 echo "$figures" | awk -v runs="$runs" \
     '{ printf "fsm2cpp-large %s %.2f %.2f %.2f\n", runs, $1 * 1000, $4 * 1000, $5 * 1000 }'
-"$work/server_timer" "$build/server/fsm-language-server" "$runs" "$work/large.fsm" \
-    "$work/small.fsm"
+server="$build/server/fsm-language-server"
+if [ -z "${BASELINE:-}" ]; then
+    "$work/server_timer" "$server" "$runs" "$work/large.fsm" "$work/small.fsm"
+else
+    round=1
+    while [ "$round" -le "$rounds" ]; do
+        for which in baseline current; do
+            program=$server
+            [ "$which" = baseline ] && program=$BASELINE
+            echo "# round $round, $which: $program"
+            "$work/server_timer" "$program" "$runs" "$work/large.fsm" "$work/small.fsm" |
+                tee "$work/$which.$round"
+        done
+        round=$((round + 1))
+    done
+    echo "# medians over $rounds rounds: measure, baseline, current, current/baseline"
+    cat "$work"/baseline.* | grep -v '^#' | sed 's/^/baseline /' >"$work/all"
+    cat "$work"/current.* | grep -v '^#' | sed 's/^/current /' >>"$work/all"
+    awk '
+        { value[$1, $2, ++count[$1, $2]] = $4; names[$2] = 1; if (!($2 in order)) order[$2] = NR }
+        function median(which, name,   n, i, j, t, v) {
+            n = count[which, name]
+            for (i = 1; i <= n; i++) v[i] = value[which, name, i]
+            for (i = 1; i <= n; i++)
+                for (j = i + 1; j <= n; j++)
+                    if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+            return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+        }
+        END {
+            for (name in names) {
+                if (!count["baseline", name] || !count["current", name]) continue
+                b = median("baseline", name); c = median("current", name)
+                printf "%d %s %.2f %.2f %.2f\n", order[name], name, b, c, (b > 0 ? c / b : 0)
+            }
+        }' "$work/all" | sort -n | cut -d' ' -f2-
+fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

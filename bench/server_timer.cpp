@@ -1,10 +1,11 @@
 // server_timer: times fsm-language-server as an editor sees it, over pipes. For the first
 // description: from sending a whole new text (didChange) to receiving its diagnostics, and to
-// the answer of a request sent right after them, which waits for the index. For the
-// second: each request, the first one after a change (which builds the index) and the ones
-// after it. Each time runs from the first byte written to the last byte of the answer read,
-// before the client parses it. Prints one line per measure: name, runs, median, fastest and
-// slowest in ms.
+// the answer of a request sent right after them; the same for an edit of one character; and
+// the server's processor time (user and system, all its threads) per change of either kind.
+// For the second: each request, the first one after a change and the ones after it. Each time
+// runs from the first byte written to the last byte of the answer read, before the client
+// parses it. Prints one line per measure: name, runs, median (for processor times the mean),
+// fastest and slowest in ms.
 //
 //   server_timer SERVER RUNS LARGE.fsm SMALL.fsm
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -30,7 +32,8 @@ class Server {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0)
             throw std::runtime_error("pipe");
-        if (fork() == 0) {
+        pid_ = fork();
+        if (pid_ == 0) {
             dup2(in[0], 0);
             dup2(out[1], 1);
             close(in[1]);
@@ -88,11 +91,35 @@ class Server {
         }
     }
 
+    // Reads until the diagnostics of that version of the document arrive.
+    void readDiagnosticsOf(const std::string& uri, int version) {
+        for (;;) {
+            Json published = readUntil("textDocument/publishDiagnostics");
+            if (published["params"]["uri"] == uri && published["params"]["version"] == version)
+                return;
+        }
+    }
+
     // When the last message read had arrived whole, before it was parsed.
     Clock::time_point received() const { return received_; }
 
+    // The processor time the server has used so far, its threads' together, in ms (user and
+    // system; counted by the kernel in ticks).
+    double processorTime() const {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        double ticks = 0;
+        for (int number = 3; number <= 15 && fields >> field; ++number)
+            if (number >= 14)
+                ticks += std::stod(field);
+        return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    }
+
   private:
     Clock::time_point received_;
+    pid_t pid_ = -1;
     int input_, output_;
     std::string buffer_;
 };
@@ -108,6 +135,17 @@ double millisecondsBetween(Clock::time_point start, Clock::time_point end) {
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
+// Processor times come in ticks of the kernel's clock: the mean is that of the total over the
+// runs, finer than any one run's figure.
+void reportMean(const std::string& name, std::vector<double> times) {
+    double total = 0;
+    for (double time : times)
+        total += time;
+    std::sort(times.begin(), times.end());
+    std::printf("%s %zu %.2f %.2f %.2f\n", name.c_str(), times.size(), total / double(times.size()),
+                times.front(), times.back());
+}
+
 void report(const std::string& name, std::vector<double> times) {
     std::sort(times.begin(), times.end());
     std::size_t n = times.size();
@@ -121,6 +159,16 @@ Json change(const std::string& uri, int version, const std::string& text) {
             {"params",
              {{"textDocument", {{"uri", uri}, {"version", version}}},
               {"contentChanges", {{{"text", text}}}}}}};
+}
+
+// A hover at the start of the document: its answer waits for whatever the server does after
+// publishing the diagnostics, so that the next change finds it idle.
+Json hoverRequest(int id, const std::string& uri) {
+    return {{"jsonrpc", "2.0"},
+            {"id", id},
+            {"method", "textDocument/hover"},
+            {"params",
+             {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 0}, {"character", 0}}}}}};
 }
 
 Json positionAt(const std::string& text, std::size_t offset) {
@@ -177,33 +225,60 @@ int main(int argc, char** argv) {
     for (int opened = 0; opened < 2; ++opened)
         server.readUntil("textDocument/publishDiagnostics");
 
-    // Diagnostics of the large text: the message is framed before the clock starts.
-    std::vector<double> diagnostics, indexed;
-    for (int run = 0; run < runs; ++run) {
-        std::string message = Server::frame(change(largeUri, run + 2, large));
+    // The large text, changed as a whole: from the change to its diagnostics, and to the answer
+    // of a request sent right after them. The text alternates with a copy that has one blank
+    // more, so that each version differs from the one before.
+    std::string largeVariant = large;
+    std::size_t variantAt = largeVariant.find("\n    ", large.size() / 2);
+    largeVariant.insert(variantAt + 1, " ");
+    std::vector<double> diagnostics, answered, processor;
+    int version = 2;
+    for (int run = 0; run < runs; ++run, ++version) {
+        // The message is framed before the clock starts.
+        std::string message =
+            Server::frame(change(largeUri, version, run % 2 == 0 ? largeVariant : large));
+        double processorBefore = server.processorTime();
         Clock::time_point start = Clock::now();
         server.write(message);
-        for (;;) {
-            Json published = server.readUntil("textDocument/publishDiagnostics");
-            if (published["params"]["uri"] == largeUri && published["params"]["version"] == run + 2)
-                break;
-        }
+        server.readDiagnosticsOf(largeUri, version);
         diagnostics.push_back(millisecondsBetween(start, server.received()));
-        // The index is built after the diagnostics are out; a request waits for it, so the
-        // next change finds the server idle.
-        server.write(Server::frame({{"jsonrpc", "2.0"},
-                                    {"id", id},
-                                    {"method", "textDocument/hover"},
-                                    {"params",
-                                     {{"textDocument", {{"uri", largeUri}}},
-                                      {"position", {{"line", 0}, {"character", 0}}}}}}));
+        server.write(Server::frame(hoverRequest(id, largeUri)));
         server.readUntil("", id++);
-        indexed.push_back(millisecondsBetween(start, server.received()));
+        answered.push_back(millisecondsBetween(start, server.received()));
+        processor.push_back(server.processorTime() - processorBefore);
     }
     std::printf("# document of %zu bytes, %zu bytes framed\n", large.size(),
                 Server::frame(change(largeUri, 0, large)).size());
     report("diagnostics-large", diagnostics);
-    report("diagnostics-and-index-large", indexed);
+    report("diagnostics-and-request-large", answered);
+    reportMean("processor-per-change-large", processor);
+
+    // The same text edited as an editor sends a keystroke: one range, a blank typed and then
+    // taken away again, in the middle of the text.
+    Json blank = positionAt(large, variantAt + 1);
+    std::vector<double> edited, editProcessor;
+    for (int run = 0; run < runs; ++run, ++version) {
+        Json range = {{"start", blank}, {"end", blank}};
+        if (run % 2 == 1)
+            range["end"]["character"] = blank["character"].get<int>() + 1;
+        Json edit = {
+            {"jsonrpc", "2.0"},
+            {"method", "textDocument/didChange"},
+            {"params",
+             {{"textDocument", {{"uri", largeUri}, {"version", version}}},
+              {"contentChanges", {{{"range", range}, {"text", run % 2 == 0 ? " " : ""}}}}}}};
+        std::string message = Server::frame(edit);
+        double processorBefore = server.processorTime();
+        Clock::time_point start = Clock::now();
+        server.write(message);
+        server.readDiagnosticsOf(largeUri, version);
+        edited.push_back(millisecondsBetween(start, server.received()));
+        server.write(Server::frame(hoverRequest(id, largeUri)));
+        server.readUntil("", id++);
+        editProcessor.push_back(server.processorTime() - processorBefore);
+    }
+    report("diagnostics-after-edit-large", edited);
+    reportMean("processor-per-edit-large", editProcessor);
 
     // The requests on the small text, each at a state mention.
     Json position = initialStatePosition(small);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -42,6 +43,14 @@ bool writeMessage(const std::string& body) {
     return true;
 }
 
+// Each version of a large document is analysed into tens of megabytes that the version before
+// frees: kept in the heap rather than handed back to the system, they are reused without the
+// cost of faulting fresh pages in.
+void keepFreedMemoryForReuse() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
 } // namespace
 
 } // namespace fsm2cpp
@@ -52,6 +61,7 @@ int main(int argc, char** argv) {
     ensureStandardStreams();
     installOutOfMemoryHandler();
     ignoreOutputSignals();
+    keepFreedMemoryForReuse();
 
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];

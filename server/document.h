@@ -1,37 +1,63 @@
-// One open document: its text as the client last sent it, its line structure, and the index of
-// its names, built when a request first needs it after a change.
+// One open document. Each version of its text is analysed once, when it arrives: the line
+// table, the front end's analysis, fsmcheck's findings on it and the index of its names form a
+// snapshot that the diagnostics and every request on that version share.
 #pragma once
 
+#include "analysis/analysis.h"
+#include "check/checker.h"
 #include "server/index.h"
 #include "source/line_table.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fsm2cpp {
 
-class Document {
+class Snapshot {
   public:
-    Document(std::string text, PositionEncoding encoding);
-    Document(const Document&) = delete;
-    Document& operator=(const Document&) = delete;
+    Snapshot(std::string text, PositionEncoding encoding);
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
 
     const std::string& text() const { return text_; }
-    const LineTable& lines() const { return *lines_; }
-    const DocumentIndex& index();
-
-    void replaceText(std::string text);
-    // Replaces the text between two protocol positions, as an incremental change does.
-    void replaceRange(const ProtocolRange& range, std::string_view replacement);
+    const LineTable& lines() const { return lines_; }
+    const Analysis& analysis() const { return analysis_; }
+    const CheckResult& findings() const { return findings_; }
+    const DocumentIndex& index() const { return index_; }
 
   private:
-    void textChanged();
+    std::string text_; // as the client sent it
+    LineTable lines_;
+    Analysis analysis_;
+    CheckResult findings_;
+    DocumentIndex index_;
+};
 
-    std::string text_;
-    PositionEncoding encoding_;
-    std::unique_ptr<LineTable> lines_;
-    std::unique_ptr<DocumentIndex> index_;
+// One change of a didChange notification: a range and its new text, or a whole new text.
+struct TextChange {
+    std::optional<ProtocolRange> range;
+    std::string text;
+};
+
+// The text after the changes, applied in order, each range in the text the ones before it left.
+std::string applyChanges(const Snapshot& snapshot, std::vector<TextChange> changes);
+
+class Document {
+  public:
+    Document(std::string text, PositionEncoding encoding)
+        : snapshot_(std::make_shared<const Snapshot>(std::move(text), encoding)) {}
+
+    const Snapshot& snapshot() const { return *snapshot_; }
+    std::shared_ptr<const Snapshot> shared() const { return snapshot_; }
+
+    // The changes of one notification, analysed once together. Returns the version before
+    // them, for the caller to let go of when it is not busy.
+    std::shared_ptr<const Snapshot> change(std::vector<TextChange> changes);
+
+  private:
+    std::shared_ptr<const Snapshot> snapshot_;
 };
 
 } // namespace fsm2cpp

@@ -1,52 +1,71 @@
-// The language features, each a function of one document that gives the protocol's result as
-// JSON. Positions come in and ranges go out in the document's position encoding.
+// The language features. Each request handler takes the request's parameters with the snapshot
+// of the document it names and gives the protocol's result as JSON; positions come in and
+// ranges go out in the document's position encoding. server/dispatch.cpp lists them with
+// their methods and capabilities.
 #pragma once
 
 #include "server/document.h"
+#include "server/protocol.h"
 
-#include <nlohmann/json.hpp>
-
+#include <map>
+#include <memory>
 #include <string>
 
 namespace fsm2cpp {
 
-using Json = nlohmann::json;
+using OpenDocuments = std::map<std::string, std::unique_ptr<Document>>;
 
-Json toJson(const ProtocolPosition& position);
-Json toJson(const ProtocolRange& range);
+// A request on one open document.
+struct Request {
+    const Json& params;
+    const std::string& uri;
+    const Snapshot& snapshot; // the document's current version
+};
+
+// Helpers the features share.
+
+// The name the parser took at the position, a character past its line's end standing for
+// that end; none on a line that does not exist.
+std::optional<IndexedToken> nameAtPosition(const Snapshot& snapshot,
+                                           const ProtocolPosition& position);
+// params.position
+ProtocolPosition requestPosition(const Request& request);
+ProtocolRange rangeOf(const Snapshot& snapshot, const IndexedToken& token);
+// Whether a rename, references and highlight apply to names of the kind.
+bool isRenameable(NameKind kind);
+// A name in backquotes, for Markdown.
+std::string codeSpan(std::string_view name);
+// "super state" or "state", and the super state it derives from.
+std::string describeKind(const State& state);
 
 // fsmcheck's findings as diagnostics, each note as related information in the same document.
-Json diagnosticsOf(const Document& document, const std::string& uri);
+Json diagnosticsOf(const Snapshot& snapshot, const std::string& uri);
 
 // The header items, then the states as a tree in which super states hold their sub states.
-Json documentSymbols(Document& document);
+Json documentSymbols(const Request& request);
 
 // The name in the first head of the state mentioned at the position; null elsewhere.
-Json definition(Document& document, const std::string& uri, const ProtocolPosition& position);
+Json definition(const Request& request);
 
 // Every mention of the state, event or action at the position, the declaring head's only
 // when includeDeclaration.
-Json references(Document& document, const std::string& uri, const ProtocolPosition& position,
-                bool includeDeclaration);
+Json references(const Request& request);
 
 // The range and text of the name at the position when it can be renamed; null elsewhere.
-Json prepareRename(Document& document, const ProtocolPosition& position);
+Json prepareRename(const Request& request);
 
-struct RenameResult {
-    Json edit;         // a WorkspaceEdit, or null when there is nothing to rename
-    std::string error; // why the rename is refused; empty when it is not
-};
-RenameResult rename(Document& document, const std::string& uri, const ProtocolPosition& position,
-                    const std::string& newName);
+// A WorkspaceEdit that renames every mention of the name at the position; a RequestError
+// with the reason when the new name cannot be taken.
+Json rename(const Request& request);
 
 // A state's kind, super states and the transition taken on each event; an event's handlers.
-Json hover(Document& document, const ProtocolPosition& position);
+Json hover(const Request& request);
 
 // State names where a next state, a super state or the initial state stands; the header
 // keywords before the first "{".
-Json completion(Document& document, const ProtocolPosition& position);
+Json completion(const Request& request);
 
 // Each Header name whose file exists beside the document, as a link to that file.
-Json documentLinks(Document& document, const std::string& uri);
+Json documentLinks(const Request& request);
 
 } // namespace fsm2cpp

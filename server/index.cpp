@@ -1,7 +1,5 @@
 #include "server/index.h"
 
-#include "model/declarations.h"
-
 #include <algorithm>
 
 namespace fsm2cpp {
@@ -24,112 +22,181 @@ NameKind nameKindOf(TokenRole role) {
     }
 }
 
-// Keeps every token the parser takes and notes where a syntax error stopped it; the naming
-// rules' diagnostics are fsmcheck's to report, not the index's.
-class TokenRecorder : public TokenObserver, public DiagnosticSink {
-  public:
-    explicit TokenRecorder(DocumentIndex& index) : index_(index) {}
+namespace {
 
-    void tokenTaken(int code, TokenRole role, std::string_view text,
-                    const SourcePlace& place) override {
-        IndexedToken token;
-        token.code = code;
-        token.role = role;
-        token.begin = index_.lines_.beginOf(place);
-        token.end = index_.lines_.endOf(place);
-        // A name's bytes stand in the text as the scanner took them: no line end inside.
-        if (code == WORD) {
-            token.text = index_.text_.substr(token.begin, token.end - token.begin);
-            if (token.text != text) // not where its place says, should the two ever differ
-                token.text = {};
-        }
-        index_.tokens_.push_back(std::move(token));
+// The conditions after which the parser takes no further token.
+bool stopsTheParse(DiagnosticKind kind) {
+    switch (kind) {
+    case DiagnosticKind::BufferUnavailable:
+    case DiagnosticKind::ReadFailed:
+    case DiagnosticKind::BufferOverflow:
+    case DiagnosticKind::SyntaxError:
+        return true;
+    default:
+        return false;
     }
+}
 
-    void report(const Diagnostic& diagnostic) override {
-        switch (diagnostic.kind) {
-        case DiagnosticKind::BufferUnavailable:
-        case DiagnosticKind::ReadFailed:
-        case DiagnosticKind::BufferOverflow:
-        case DiagnosticKind::SyntaxError:
-            if (index_.complete_) {
-                index_.complete_ = false;
-                index_.stopLine_ = diagnostic.place.line;
-                index_.stopOffset_ = index_.lines_.beginOf(diagnostic.place);
-            }
-            break;
-        default:
+} // namespace
+
+DocumentIndex::DocumentIndex(const Analysis& analysis, const LineTable& lines)
+    : analysis_(analysis), lines_(lines) {
+    const std::vector<Token>& tokens = analysis.tokens;
+    parsedTokens_ = tokens.size();
+    while (parsedTokens_ > 0 && tokens[parsedTokens_ - 1].role == TokenRole::UNPARSED)
+        --parsedTokens_;
+    for (const StoredDiagnostic& stored : analysis.diagnostics)
+        if (stopsTheParse(stored.diagnostic.kind)) {
+            complete_ = false;
+            stopLine_ = stored.diagnostic.place.line;
+            stopOffset_ = lines.beginOf(stored.diagnostic.place);
             break;
         }
-    }
+    headerEnd_ = lines.textSize();
+    for (std::size_t i = 0; i < parsedTokens_; ++i)
+        if (tokens[i].code == '{') {
+            headerEnd_ = beginOf(i);
+            break;
+        }
+    indexHeads();
+}
 
-  private:
-    DocumentIndex& index_;
-};
+// A token's bytes stand on one line, as in the analysis's text but for a carriage return before
+// the line feed, so its place gives its offsets.
+std::size_t DocumentIndex::beginOf(std::size_t number) const {
+    return lines_.beginOf(analysis_.tokens[number].place);
+}
 
-DocumentIndex::DocumentIndex(std::string_view text, const LineTable& lines)
-    : model_(std::make_unique<StateModel>()), lines_(lines), text_(text) {
-    TokenRecorder recorder(*this);
-    TextModeInput input(readText(text));
-    Scanner scanner(input, recorder);
-    ModelBuilder builder(*model_, recorder);
-    Parser parser(scanner, builder, recorder, &recorder);
-    bool whole = parser.parseDescription();
-    if (whole)
-        parser.parseEndOfInput();
+IndexedToken DocumentIndex::token(std::size_t number) const {
+    const Token& token = analysis_.tokens[number];
+    IndexedToken indexed;
+    indexed.number = number;
+    indexed.code = token.code;
+    indexed.role = token.role;
+    indexed.text = analysis_.textOf(token);
+    if (token.code == VERSION_LINE && !indexed.text.empty() && indexed.text.back() == '\n')
+        indexed.text.remove_suffix(1);
+    indexed.begin = lines_.beginOf(token.place);
+    indexed.end = lines_.endOf(token.place);
+    return indexed;
+}
 
-    headerEnd_ = text.size();
-    std::vector<std::size_t> headStarts; // the token where each head begins: "(" or the name
-    for (std::size_t i = 0; i < tokens_.size(); ++i) {
-        const IndexedToken& token = tokens_[i];
-        if (token.code == '{' && headerEnd_ == text.size())
-            headerEnd_ = token.begin;
-        if (token.role == TokenRole::STATE_HEAD)
-            headStarts.push_back(i > 0 && tokens_[i - 1].code == '(' ? i - 1 : i);
+void DocumentIndex::indexHeads() {
+    const std::vector<Token>& tokens = analysis_.tokens;
+    for (std::size_t i = 0; i < parsedTokens_; ++i) {
+        if (tokens[i].role != TokenRole::STATE_HEAD)
+            continue;
+        IndexedHead head;
+        head.nameToken = i;
+        head.firstToken = i > 0 && tokens[i - 1].code == '(' ? i - 1 : i;
+        const State* state = model().findState(analysis_.textOf(tokens[i]));
+        if (state != nullptr && state->headMention.line == tokens[i].place.line &&
+            state->headMention.column == tokens[i].place.firstColumn)
+            head.state = state;
+        heads_.push_back(head);
     }
     // A head's block reaches to the token before the next head, the last head's to the token
     // before the description's closing "}".
-    std::size_t last = tokens_.size();
-    if (whole && last > 0 && tokens_[last - 1].code == '}')
+    std::size_t last = parsedTokens_;
+    if (analysis_.descriptionComplete && last > 0 && tokens[last - 1].code == '}')
         --last;
-    for (std::size_t k = 0; k < headStarts.size(); ++k) {
-        std::size_t next = k + 1 < headStarts.size() ? headStarts[k + 1] : last;
-        std::size_t head = tokens_[headStarts[k]].code == '(' ? headStarts[k] + 1 : headStarts[k];
-        std::size_t end = next > head ? tokens_[next - 1].end : tokens_[head].end;
-        const State* state = model_->findState(tokens_[head].text);
-        if (state != nullptr && beginOf(*state) == tokens_[head].begin)
-            blocks_.emplace(state, std::make_pair(tokens_[headStarts[k]].begin, end));
+    for (std::size_t k = 0; k < heads_.size(); ++k) {
+        std::size_t next = k + 1 < heads_.size() ? heads_[k + 1].firstToken : last;
+        heads_[k].endToken = std::max(next, heads_[k].nameToken + 1);
+        if (heads_[k].state != nullptr)
+            firstHeads_.emplace(heads_[k].state, k);
     }
 }
 
-const IndexedToken* DocumentIndex::nameAt(std::size_t offset) const {
-    auto after = std::upper_bound(
-        tokens_.begin(), tokens_.end(), offset,
-        [](std::size_t at, const IndexedToken& token) { return at < token.begin; });
-    if (after == tokens_.begin())
-        return nullptr;
-    const IndexedToken& token = *(after - 1);
-    if (token.code != WORD || offset > token.end)
-        return nullptr;
-    return &token;
+std::size_t DocumentIndex::firstAfter(std::size_t offset, bool byEnd, std::size_t count) const {
+    std::size_t low = 0, high = count;
+    while (low < high) {
+        std::size_t middle = low + (high - low) / 2;
+        const SourcePlace& place = analysis_.tokens[middle].place;
+        std::size_t key = byEnd ? lines_.endOf(place) : lines_.beginOf(place);
+        if (offset < key)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
 }
 
-const IndexedToken* DocumentIndex::tokenBefore(std::size_t offset) const {
-    auto after =
-        std::upper_bound(tokens_.begin(), tokens_.end(), offset,
-                         [](std::size_t at, const IndexedToken& token) { return at < token.end; });
-    if (after == tokens_.begin())
-        return nullptr;
-    return &*(after - 1);
+std::optional<IndexedToken> DocumentIndex::nameAt(std::size_t offset) const {
+    std::size_t after = firstParsedAfter(offset, false);
+    // The token that starts at or before the offset, then the one before it, which may end
+    // right at the offset where punctuation follows without a blank.
+    for (std::size_t back = 1; back <= 2 && back <= after; ++back) {
+        IndexedToken candidate = token(after - back);
+        if (offset > candidate.end)
+            return std::nullopt;
+        if (candidate.code == WORD)
+            return candidate;
+    }
+    return std::nullopt;
 }
 
-std::vector<const IndexedToken*> DocumentIndex::mentionsOf(NameKind kind,
-                                                           std::string_view name) const {
-    std::vector<const IndexedToken*> mentions;
-    for (const IndexedToken& token : tokens_)
-        if (token.code == WORD && token.text == name && nameKindOf(token.role) == kind)
-            mentions.push_back(&token);
+std::optional<IndexedToken> DocumentIndex::tokenHolding(std::size_t offset) const {
+    std::size_t after = firstAfter(offset, false, analysis_.tokens.size());
+    if (after == 0)
+        return std::nullopt;
+    IndexedToken candidate = token(after - 1);
+    if (offset > candidate.begin && offset <= candidate.end)
+        return candidate;
+    return std::nullopt;
+}
+
+std::optional<IndexedToken> DocumentIndex::tokenBefore(std::size_t offset) const {
+    std::size_t after = firstParsedAfter(offset, true);
+    if (after == 0)
+        return std::nullopt;
+    return token(after - 1);
+}
+
+std::vector<IndexedToken> DocumentIndex::mentionsOf(NameKind kind, std::string_view name) const {
+    std::vector<IndexedToken> mentions;
+    for (std::size_t i = 0; i < parsedTokens_; ++i) {
+        const Token& candidate = analysis_.tokens[i];
+        if (candidate.code == WORD && nameKindOf(candidate.role) == kind &&
+            analysis_.textOf(candidate) == name)
+            mentions.push_back(token(i));
+    }
     return mentions;
+}
+
+std::size_t DocumentIndex::analysisOffsetOf(std::size_t offset) const {
+    SourcePlace place = lines_.frontEndPlaceOf(offset);
+    std::size_t start = analysis_.lines.startOf(place.line);
+    return std::min(start + std::size_t(place.firstColumn) - 1, analysis_.text.size());
+}
+
+std::size_t DocumentIndex::offsetInText(std::size_t analysisOffset) const {
+    const SourceLines& lines = analysis_.lines;
+    int low = 1, high = lines.count(); // the last line that starts at or before the offset
+    while (low < high) {
+        int middle = low + (high - low + 1) / 2;
+        if (lines.startOf(middle) <= analysisOffset)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return lines_.frontEndOffset(low, int(analysisOffset - lines.startOf(low)) + 1);
+}
+
+const Trivia* DocumentIndex::commentAround(std::size_t analysisOffset) const {
+    const std::vector<Trivia>& trivia = analysis_.trivia;
+    auto after =
+        std::upper_bound(trivia.begin(), trivia.end(), analysisOffset,
+                         [](std::size_t at, const Trivia& piece) { return at < piece.offset; });
+    if (after == trivia.begin())
+        return nullptr;
+    const Trivia& piece = *(after - 1);
+    std::size_t end = piece.offset + piece.length;
+    bool inside =
+        analysisOffset > piece.offset &&
+        (analysisOffset < end || (analysisOffset == end && piece.kind == Trivia::LINE_COMMENT));
+    bool comment = piece.kind == Trivia::LINE_COMMENT || piece.kind == Trivia::BLOCK_COMMENT;
+    return inside && comment ? &piece : nullptr;
 }
 
 std::size_t DocumentIndex::beginOf(const State& state) const {
@@ -141,13 +208,15 @@ std::size_t DocumentIndex::endOf(const State& state) const {
 }
 
 std::size_t DocumentIndex::blockBeginOf(const State& state) const {
-    auto found = blocks_.find(&state);
-    return found == blocks_.end() ? beginOf(state) : found->second.first;
+    auto found = firstHeads_.find(&state);
+    return found == firstHeads_.end() ? beginOf(state) : beginOf(heads_[found->second].firstToken);
 }
 
 std::size_t DocumentIndex::blockEndOf(const State& state) const {
-    auto found = blocks_.find(&state);
-    return found == blocks_.end() ? endOf(state) : found->second.second;
+    auto found = firstHeads_.find(&state);
+    return found == firstHeads_.end()
+               ? endOf(state)
+               : lines_.endOf(analysis_.tokens[heads_[found->second].endToken - 1].place);
 }
 
 } // namespace fsm2cpp

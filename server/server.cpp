@@ -1,73 +1,14 @@
 #include "server/server.h"
 
+#include "server/dispatch.h"
 #include "server/messages.h"
-
-#include <climits>
-#include <thread>
 
 namespace fsm2cpp {
 
 namespace {
 
-// The error codes of JSON-RPC and of the protocol.
-enum ErrorCode {
-    PARSE_ERROR = -32700,
-    INVALID_REQUEST = -32600,
-    METHOD_NOT_FOUND = -32601,
-    INVALID_PARAMS = -32602,
-    SERVER_NOT_INITIALIZED = -32002,
-    REQUEST_FAILED = -32803,
-};
-
 // Far deeper than any message of the protocol nests.
 constexpr int deepestNesting = 64;
-
-// A request that is answered with an error instead of a result.
-struct RequestError {
-    int code;
-    std::string message;
-};
-
-const Json& member(const Json& object, const char* name) {
-    if (!object.is_object() || !object.contains(name))
-        throw RequestError{INVALID_PARAMS, std::string("missing '") + name + "'"};
-    return object.at(name);
-}
-
-std::string stringMember(const Json& object, const char* name) {
-    const Json& value = member(object, name);
-    if (!value.is_string())
-        throw RequestError{INVALID_PARAMS, std::string("'") + name + "' is not a string"};
-    return value.get<std::string>();
-}
-
-int countMember(const Json& object, const char* name) {
-    const Json& value = member(object, name);
-    if (!value.is_number_integer() || value.get<long long>() < 0)
-        throw RequestError{INVALID_PARAMS, std::string("'") + name + "' is not a count from 0"};
-    if (value.is_number_unsigned() && value.get<unsigned long long>() > INT_MAX)
-        return INT_MAX;
-    return int(std::min<long long>(value.get<long long>(), INT_MAX));
-}
-
-ProtocolPosition positionOf(const Json& position) {
-    return {countMember(position, "line"), countMember(position, "character")};
-}
-
-ProtocolRange rangeOf(const Json& range) {
-    return {positionOf(member(range, "start")), positionOf(member(range, "end"))};
-}
-
-std::string uriOf(const Json& params) {
-    return stringMember(member(params, "textDocument"), "uri");
-}
-
-std::optional<long long> versionOf(const Json& textDocument) {
-    if (textDocument.is_object() && textDocument.contains("version") &&
-        textDocument["version"].is_number_integer())
-        return textDocument["version"].get<long long>();
-    return std::nullopt;
-}
 
 bool offersUtf8(const Json& params) {
     if (!params.is_object())
@@ -178,51 +119,21 @@ Json LanguageServer::handleRequest(const std::string& method, const Json& params
         shutdownRequested_ = true;
         return nullptr;
     }
-
-    bool givesList = method == "textDocument/documentSymbol" ||
-                     method == "textDocument/references" || method == "textDocument/completion" ||
-                     method == "textDocument/documentLink";
-    bool givesOne = method == "textDocument/definition" || method == "textDocument/prepareRename" ||
-                    method == "textDocument/rename" || method == "textDocument/hover";
-    if (!givesList && !givesOne)
+    const Feature* feature = findFeature(method);
+    if (feature == nullptr)
         throw RequestError{METHOD_NOT_FOUND, "unknown method '" + method + "'"};
+    if (feature->workspaceHandler != nullptr)
+        return feature->workspaceHandler(params, documents_);
     std::string uri = uriOf(params);
     auto found = documents_.find(uri);
     if (found == documents_.end()) // not open: nothing to say about it
-        return givesList ? Json::array() : Json(nullptr);
-    return documentRequest(method, *found->second, uri, params);
+        return feature->answersList ? Json::array() : Json(nullptr);
+    // The snapshot is held for the request, whatever the handler does.
+    std::shared_ptr<const Snapshot> snapshot = found->second->shared();
+    return feature->handler(Request{params, uri, *snapshot});
 }
 
-Json LanguageServer::documentRequest(const std::string& method, Document& document,
-                                     const std::string& uri, const Json& params) {
-    if (method == "textDocument/documentSymbol")
-        return documentSymbols(document);
-    if (method == "textDocument/documentLink")
-        return documentLinks(document, uri);
-    ProtocolPosition position = positionOf(member(params, "position"));
-    if (method == "textDocument/definition")
-        return definition(document, uri, position);
-    if (method == "textDocument/references") {
-        bool withDeclaration = true;
-        if (params.contains("context") && params["context"].is_object() &&
-            params["context"].contains("includeDeclaration"))
-            withDeclaration = params["context"]["includeDeclaration"] == true;
-        return references(document, uri, position, withDeclaration);
-    }
-    if (method == "textDocument/prepareRename")
-        return prepareRename(document, position);
-    if (method == "textDocument/rename") {
-        RenameResult renamed = rename(document, uri, position, stringMember(params, "newName"));
-        if (!renamed.error.empty())
-            throw RequestError{REQUEST_FAILED, renamed.error};
-        return renamed.edit;
-    }
-    if (method == "textDocument/hover")
-        return hover(document, position);
-    return completion(document, position);
-}
-
-void LanguageServer::handleNotification(const std::string& method, const Json& params) {
+void LanguageServer::handleNotification(const std::string& method, Json& params) {
     if (method == "exit") {
         exitReceived_ = true;
         finished_ = true;
@@ -245,46 +156,42 @@ Json LanguageServer::initialize(const Json& params) {
     Json capabilities = {
         {"positionEncoding", encoding_ == PositionEncoding::UTF8 ? "utf-8" : "utf-16"},
         {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
-        {"documentSymbolProvider", true},
-        {"definitionProvider", true},
-        {"referencesProvider", true},
-        {"renameProvider", {{"prepareProvider", true}}},
-        {"hoverProvider", true},
-        {"completionProvider", {{"triggerCharacters", {":"}}}},
-        {"documentLinkProvider", {{"resolveProvider", false}}},
     };
+    addFeatureCapabilities(capabilities);
     return {{"capabilities", capabilities},
             {"serverInfo", {{"name", "fsm-language-server"}, {"version", version_}}}};
 }
 
-Document* LanguageServer::documentOf(const Json& params) {
-    auto found = documents_.find(uriOf(params));
-    return found == documents_.end() ? nullptr : found->second.get();
-}
-
-void LanguageServer::didOpen(const Json& params) {
-    const Json& textDocument = member(params, "textDocument");
+void LanguageServer::didOpen(Json& params) {
+    member(params, "textDocument");
+    Json& textDocument = params["textDocument"];
     std::string uri = stringMember(textDocument, "uri");
     // Made before it is stored: a message without a text must leave no empty document behind.
-    auto document = std::make_unique<Document>(stringMember(textDocument, "text"), encoding_);
+    auto document = std::make_unique<Document>(takeStringMember(textDocument, "text"), encoding_);
     Document& opened = *(documents_[uri] = std::move(document));
-    publishDiagnostics(uri, opened, versionOf(textDocument));
+    publishDiagnostics(uri, opened.snapshot(), versionOf(textDocument));
 }
 
-void LanguageServer::didChange(const Json& params) {
-    Document* document = documentOf(params);
-    if (document == nullptr)
+void LanguageServer::didChange(Json& params) {
+    std::string uri = uriOf(params);
+    auto found = documents_.find(uri);
+    if (found == documents_.end())
         return;
     const Json& changes = member(params, "contentChanges");
     if (!changes.is_array())
         return;
+    // Every change is read before any is applied: a malformed one leaves the document as it was.
+    std::vector<TextChange> read;
     for (const Json& change : changes) {
+        TextChange next;
         if (change.is_object() && change.contains("range"))
-            document->replaceRange(rangeOf(change["range"]), stringMember(change, "text"));
-        else
-            document->replaceText(stringMember(change, "text"));
+            next.range = rangeOf(change["range"]);
+        next.text = stringMember(change, "text");
+        read.push_back(std::move(next));
     }
-    publishDiagnostics(uriOf(params), *document, versionOf(params["textDocument"]));
+    // The version before is let go of once the diagnostics of the new one are out.
+    std::shared_ptr<const Snapshot> previous = found->second->change(std::move(read));
+    publishDiagnostics(uri, found->second->snapshot(), versionOf(params["textDocument"]));
 }
 
 void LanguageServer::didClose(const Json& params) {
@@ -295,26 +202,11 @@ void LanguageServer::didClose(const Json& params) {
               {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}});
 }
 
-// Joins a thread when the scope ends, however it ends.
-class JoinedThread {
-  public:
-    template <typename Work> explicit JoinedThread(Work work) : thread_(std::move(work)) {}
-    ~JoinedThread() { thread_.join(); }
-    JoinedThread(const JoinedThread&) = delete;
-    JoinedThread& operator=(const JoinedThread&) = delete;
-
-  private:
-    std::thread thread_;
-};
-
-void LanguageServer::publishDiagnostics(const std::string& uri, Document& document,
+void LanguageServer::publishDiagnostics(const std::string& uri, const Snapshot& snapshot,
                                         const std::optional<long long>& version) {
-    // The index of names that the requests use is built on a second thread beside fsmcheck's
-    // analysis: both only read the text, and the requests that follow a change find it ready.
-    JoinedThread indexing([&document] { document.index(); });
     Json params = Json::object();
     params["uri"] = uri;
-    params["diagnostics"] = diagnosticsOf(document, uri);
+    params["diagnostics"] = diagnosticsOf(snapshot, uri);
     if (version)
         params["version"] = *version;
     Json message = Json::object();

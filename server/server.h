@@ -3,12 +3,9 @@
 #pragma once
 
 #include "language/input.h"
-#include "server/document.h"
 #include "server/features.h"
 
 #include <functional>
-#include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -32,16 +29,14 @@ class LanguageServer {
 
   private:
     Json handleRequest(const std::string& method, const Json& params);
-    Json documentRequest(const std::string& method, Document& document, const std::string& uri,
-                         const Json& params);
-    void handleNotification(const std::string& method, const Json& params);
+    // A notification's texts are moved out of its parameters.
+    void handleNotification(const std::string& method, Json& params);
     Json initialize(const Json& params);
-    void didOpen(const Json& params);
-    void didChange(const Json& params);
+    void didOpen(Json& params);
+    void didChange(Json& params);
     void didClose(const Json& params);
-    void publishDiagnostics(const std::string& uri, Document& document,
+    void publishDiagnostics(const std::string& uri, const Snapshot& snapshot,
                             const std::optional<long long>& version);
-    Document* documentOf(const Json& params);
 
     void sendResult(const Json& id, Json result);
     void sendError(const Json& id, int code, const std::string& message);
@@ -54,7 +49,7 @@ class LanguageServer {
     bool shutdownRequested_ = false;
     bool exitReceived_ = false;
     bool finished_ = false;
-    std::map<std::string, std::unique_ptr<Document>> documents_;
+    OpenDocuments documents_;
 };
 
 // Reads messages from the raw reads and answers them through send until the exit notification

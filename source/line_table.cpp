@@ -22,38 +22,64 @@ int clampToInt(std::size_t value) {
     return value > std::size_t(INT_MAX) ? INT_MAX : int(value);
 }
 
+bool isAscii(std::string_view text) {
+    unsigned char any = 0;
+    for (char byte : text)
+        any |= static_cast<unsigned char>(byte);
+    return any < 0x80;
+}
+
 } // namespace
 
 LineTable::LineTable(std::string_view text, PositionEncoding encoding)
     : text_(text), encoding_(encoding) {
-    protocolLineStarts_.push_back(0);
+    findLineStarts();
+    asciiOnly_ = isAscii(text);
+    if (encoding == PositionEncoding::UTF16 && !asciiOnly_)
+        countUtf16Checkpoints();
+}
+
+void LineTable::findLineStarts() {
+    const char* data = text_.data();
+    const char* end = data + text_.size();
     frontEndLineStarts_.push_back(0);
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        char byte = text[at];
-        if (byte == '\n') {
-            protocolLineStarts_.push_back(at + 1);
-            frontEndLineStarts_.push_back(at + 1);
-        } else if (byte == '\r') {
-            bool beforeLineFeed = at + 1 < text.size() && text[at + 1] == '\n';
-            if (!beforeLineFeed)
-                protocolLineStarts_.push_back(at + 1);
-        }
+    for (const char* at = data; at < end; ++at) {
+        at = static_cast<const char*>(std::memchr(at, '\n', std::size_t(end - at)));
+        if (at == nullptr)
+            break;
+        frontEndLineStarts_.push_back(std::size_t(at - data) + 1);
     }
-    if (encoding == PositionEncoding::UTF16) {
-        std::size_t units = 0;
-        for (std::size_t at = 0; at < text.size(); ++at) {
-            if (at % checkpointSpacing == 0)
-                utf16Checkpoints_.push_back(units);
-            auto byte = static_cast<unsigned char>(text[at]);
-            if (!isContinuationByte(byte))
-                units += std::size_t(utf16UnitsOf(byte));
-        }
-        if (text.size() % checkpointSpacing == 0)
-            utf16Checkpoints_.push_back(units);
+    if (text_.find('\r') == std::string_view::npos) {
+        protocolLineStarts_ = frontEndLineStarts_;
+        return;
+    }
+    protocolLineStarts_.push_back(0);
+    for (std::size_t at = 0; at < text_.size(); ++at) {
+        char byte = text_[at];
+        bool lineBreak =
+            byte == '\n' || (byte == '\r' && (at + 1 == text_.size() || text_[at + 1] != '\n'));
+        if (lineBreak)
+            protocolLineStarts_.push_back(at + 1);
     }
 }
 
+void LineTable::countUtf16Checkpoints() {
+    std::size_t units = 0;
+    for (std::size_t chunk = 0; chunk < text_.size(); chunk += checkpointSpacing) {
+        utf16Checkpoints_.push_back(units);
+        std::size_t end = std::min(text_.size(), chunk + checkpointSpacing);
+        for (std::size_t at = chunk; at < end; ++at) {
+            auto byte = static_cast<unsigned char>(text_[at]);
+            units += std::size_t(!isContinuationByte(byte)) + std::size_t(byte >= 0xF0);
+        }
+    }
+    if (text_.size() % checkpointSpacing == 0)
+        utf16Checkpoints_.push_back(units);
+}
+
 std::size_t LineTable::utf16UnitsBefore(std::size_t offset) const {
+    if (asciiOnly_)
+        return offset;
     std::size_t checkpoint = offset / checkpointSpacing;
     std::size_t units = utf16Checkpoints_[checkpoint];
     for (std::size_t at = checkpoint * checkpointSpacing; at < offset; ++at) {
@@ -69,8 +95,32 @@ std::size_t LineTable::frontEndOffset(int line, int column) const {
         return 0;
     if (std::size_t(line) > frontEndLineStarts_.size())
         return text_.size();
-    std::size_t offset = frontEndLineStarts_[line - 1] + std::size_t(std::max(column, 1) - 1);
+    std::size_t start = frontEndLineStarts_[std::size_t(line) - 1];
+    std::size_t offset = start + std::size_t(std::max(column, 1) - 1);
+    // Past the line's bytes and its carriage return, which the front end never saw, the column
+    // of the line feed is the carriage return's; the one after it is the next line's start.
+    std::size_t lineFeed = frontEndLineEnd(std::size_t(line) - 1);
+    if (lineFeed < text_.size() && lineFeed > start && text_[lineFeed - 1] == '\r' &&
+        offset >= lineFeed)
+        ++offset;
     return std::min(offset, text_.size());
+}
+
+std::size_t LineTable::frontEndLineEnd(std::size_t line) const {
+    return line + 1 < frontEndLineStarts_.size() ? frontEndLineStarts_[line + 1] - 1 : text_.size();
+}
+
+SourcePlace LineTable::frontEndPlaceOf(std::size_t offset) const {
+    offset = std::min(offset, text_.size());
+    auto after = std::upper_bound(frontEndLineStarts_.begin(), frontEndLineStarts_.end(), offset);
+    std::size_t line = std::size_t(after - frontEndLineStarts_.begin()) - 1;
+    std::size_t start = frontEndLineStarts_[line];
+    std::size_t column = offset - start + 1;
+    std::size_t lineFeed = frontEndLineEnd(line);
+    if (lineFeed < text_.size() && lineFeed > start && text_[lineFeed - 1] == '\r' &&
+        offset == lineFeed)
+        --column;
+    return {clampToInt(line + 1), clampToInt(column), clampToInt(column) - 1};
 }
 
 std::size_t LineTable::beginOf(const SourcePlace& place) const {
@@ -109,40 +159,43 @@ ProtocolRange LineTable::rangeOf(const SourcePlace& place) const {
     return rangeOf(beginOf(place), endOf(place));
 }
 
+std::size_t LineTable::offsetInLine(std::string_view line, long character,
+                                    PositionEncoding encoding) {
+    std::size_t wanted = std::size_t(std::max(character, 0L));
+    if (encoding == PositionEncoding::UTF8) {
+        std::size_t at = std::min(line.size(), wanted);
+        while (at > 0 && at < line.size() &&
+               isContinuationByte(static_cast<unsigned char>(line[at])))
+            --at;
+        return at;
+    }
+    std::size_t at = 0;
+    std::size_t units = 0;
+    while (at < line.size()) {
+        std::size_t width = std::size_t(utf16UnitsOf(static_cast<unsigned char>(line[at])));
+        if (units + width > wanted)
+            break;
+        units += width;
+        ++at;
+        while (at < line.size() && isContinuationByte(static_cast<unsigned char>(line[at])))
+            ++at;
+    }
+    return at;
+}
+
 std::size_t LineTable::offsetOf(const ProtocolPosition& position) const {
     if (position.line < 0)
         return 0;
     if (std::size_t(position.line) >= protocolLineStarts_.size())
         return text_.size();
     std::size_t line = std::size_t(position.line);
-    std::size_t at = protocolLineStarts_[line];
-    std::size_t end = protocolLineEnd(line);
-    long wanted = std::max(position.character, 0);
-    if (encoding_ == PositionEncoding::UTF8) {
-        at = std::min(end, at + std::size_t(wanted));
-        while (at > protocolLineStarts_[line] && at < end &&
-               isContinuationByte(static_cast<unsigned char>(text_[at])))
-            --at;
-        return at;
-    }
-    long units = 0;
-    while (at < end) {
-        int width = utf16UnitsOf(static_cast<unsigned char>(text_[at]));
-        if (units + width > wanted)
-            break;
-        units += width;
-        ++at;
-        while (at < end && isContinuationByte(static_cast<unsigned char>(text_[at])))
-            ++at;
-    }
-    return at;
+    std::size_t start = protocolLineStarts_[line];
+    std::string_view text = text_.substr(start, protocolLineEnd(line) - start);
+    return start + offsetInLine(text, position.character, encoding_);
 }
 
-bool LineTable::contains(const ProtocolPosition& position) const {
-    if (position.line < 0 || position.character < 0 ||
-        std::size_t(position.line) >= protocolLineStarts_.size())
-        return false;
-    return positionOf(protocolLineEnd(std::size_t(position.line))).character >= position.character;
+bool LineTable::hasLine(const ProtocolPosition& position) const {
+    return position.line >= 0 && std::size_t(position.line) < protocolLineStarts_.size();
 }
 
 } // namespace fsm2cpp

@@ -25,6 +25,19 @@ struct ProtocolRange {
     ProtocolPosition end;
 };
 
+inline bool operator==(const ProtocolPosition& a, const ProtocolPosition& b) {
+    return a.line == b.line && a.character == b.character;
+}
+inline bool operator!=(const ProtocolPosition& a, const ProtocolPosition& b) {
+    return !(a == b);
+}
+inline bool operator<(const ProtocolPosition& a, const ProtocolPosition& b) {
+    return a.line != b.line ? a.line < b.line : a.character < b.character;
+}
+inline bool operator==(const ProtocolRange& a, const ProtocolRange& b) {
+    return a.start == b.start && a.end == b.end;
+}
+
 // The line structure of one text. The text must outlive the table and stay unchanged.
 class LineTable {
   public:
@@ -34,6 +47,13 @@ class LineTable {
     // clamped to the text, so a place at the end of the input gives the text's size.
     std::size_t beginOf(const SourcePlace& place) const;
     std::size_t endOf(const SourcePlace& place) const;
+    // The offset of a front-end line and column: a column past the line's bytes is its line
+    // feed, and the one after that the next line's start, a carriage return before the line
+    // feed skipped.
+    std::size_t frontEndOffset(int line, int column) const;
+    // The front end's place of the byte at the offset (an empty place before it): its line and
+    // column, the line feed after a carriage return taking the carriage return's column.
+    SourcePlace frontEndPlaceOf(std::size_t offset) const;
 
     ProtocolPosition positionOf(std::size_t offset) const;
     ProtocolRange rangeOf(std::size_t begin, std::size_t end) const;
@@ -42,11 +62,26 @@ class LineTable {
     // The offset of a protocol position: a line past the last gives the end of the text, a
     // character past its line's end gives that end, and one inside a character its start.
     std::size_t offsetOf(const ProtocolPosition& position) const;
-    // Whether the position names a line of the text and a character within or at its end.
-    bool contains(const ProtocolPosition& position) const;
+    // Whether the position names a line of the text; a character past the line's end stands
+    // for its end.
+    bool hasLine(const ProtocolPosition& position) const;
+
+    std::size_t textSize() const { return text_.size(); }
+    PositionEncoding encoding() const { return encoding_; }
+    int lineCount() const { return int(protocolLineStarts_.size()); }
+    // The offsets where the protocol's lines start, the first at 0.
+    const std::vector<std::size_t>& lineStarts() const { return protocolLineStarts_; }
+
+    // The offset in a line's text (without its line break) of the character-th code unit of
+    // the encoding: its end when the line is shorter, the start of a character the count
+    // falls inside.
+    static std::size_t offsetInLine(std::string_view line, long character,
+                                    PositionEncoding encoding);
 
   private:
-    std::size_t frontEndOffset(int line, int column) const;
+    void findLineStarts();
+    void countUtf16Checkpoints();
+    std::size_t frontEndLineEnd(std::size_t line) const; // the offset of its line feed
     std::size_t protocolLineEnd(std::size_t line) const; // the offset of its line break
     // The UTF-16 code units of the text before the offset.
     std::size_t utf16UnitsBefore(std::size_t offset) const;
@@ -60,6 +95,7 @@ class LineTable {
     // line would otherwise count the line once for each of them.
     static constexpr std::size_t checkpointSpacing = 64;
     std::vector<std::size_t> utf16Checkpoints_;
+    bool asciiOnly_ = true; // then a character is a byte and a code unit, and no checkpoints
 };
 
 } // namespace fsm2cpp

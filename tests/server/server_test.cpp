@@ -646,9 +646,10 @@ TEST(ServerRobustness, AnswersMalformedMessagesAndGoesOn) {
     EXPECT_EQ(server.request("textDocument/references", positionParams(at(door, "Off")))["result"],
               Json::array());
     session.open(uri, door);
+    // A character past the line's end stands for its end, where Initial's name ends.
     EXPECT_EQ(server.request("textDocument/definition",
                              positionParams({{"line", 2}, {"character", 1u << 31}}))["result"],
-              nullptr);
+              Json({{"uri", uri}, {"range", range(at(door, "Closed : Powered"), 6)}}));
     EXPECT_EQ(server.request("textDocument/hover",
                              positionParams({{"line", -1}, {"character", 0}}))["error"]["code"],
               -32602);
