@@ -184,8 +184,11 @@ class LineReader {
             }
             line.append(start, end);
             position_ = filled_ = 0;
-            if (ended_ || !fill())
-                return !line.empty() && (trimCarriageReturn(line), true);
+            if (ended_ || !fill()) {
+                // The last line, without a line feed.
+                trimCarriageReturn(line);
+                return !line.empty();
+            }
         }
     }
     int errorNumber() const { return errorNumber_; }
