@@ -10,6 +10,7 @@ step() {
     "$@"
 }
 
+scripts/install-build-deps.sh
 step cmake -S . -B build
 step cmake --build build -j4 --target fsm2cpp
 

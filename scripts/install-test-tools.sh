@@ -17,10 +17,9 @@ need chromium chromium
 need node nodejs
 need npm npm
 [ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || missing="$missing fonts-dejavu-core"
-# The language server's JSON library, Neovim for its editor test, npm to package the VS Code
-# extension (its node packages, at pinned versions, go into the build tree; see
-# editors/vscode/package.sh).
-[ -f /usr/include/nlohmann/json.hpp ] || missing="$missing nlohmann-json3-dev"
+# Neovim for the language server's editor test, npm to package the VS Code extension (its node
+# packages, at pinned versions, go into the build tree; see editors/vscode/package.sh). The
+# libraries the build itself needs come from scripts/install-build-deps.sh, run below.
 need nvim neovim
 # The playground's engine is compiled to WebAssembly by Debian's emscripten, whose optimizer
 # runs on node with acorn.
@@ -34,6 +33,7 @@ need ninja ninja-build
 [ -f /usr/share/bash-completion/bash_completion ] || missing="$missing bash-completion"
 need tmux tmux
 
+"$(dirname "$0")/install-build-deps.sh"
 if [ -n "$missing" ]; then
     if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
     echo "installing:$missing"
