@@ -1,7 +1,9 @@
 #!/bin/sh
 # Fuzzes every program that reads outside input with AFL++, SECONDS (default 60) each, one
-# after another: fsm2cpp, fsm2dot and fsmcheck on mutated descriptions, fsm-language-server on
-# mutated streams of protocol messages. Builds the real programs instrumented into build-fuzz/,
+# after another: fsm2cpp, fsm2dot, fsmcheck, fsmsim and fsmfmt on mutated descriptions,
+# fsm-language-server on mutated streams of protocol messages, fsmsim also on mutated events and
+# traces for a fixed machine, and the formatter's oracle (fsmfmt_fuzz), which aborts when
+# formatting an input breaks one of fsmfmt's guarantees. Builds the real programs instrumented into build-fuzz/,
 # feeds each its input on standard input from a temporary directory (fsm2cpp writes its files
 # into the current directory), and exits 1 when any input crashed or hung a program. Those
 # inputs are kept in fuzz/findings/TIME/.
@@ -9,7 +11,9 @@
 #   fuzz/run.sh [SECONDS [PROGRAM...]]
 #
 # PROGRAM: fsm2cpp, fsm2dot, fsm2dot-mermaid (fsm2dot --format=mermaid), fsmcheck,
-# fsm-language-server; all of them by default.
+# fsm-language-server, fsmsim (--cover on the description), fsmsim-run (a fixed list of events
+# on the description), fsmsim-events (events for fuzz/fsmsim_machine.fsm), fsmsim-replay (a
+# trace for it), fsmfmt, fsmfmt-oracle; all of them by default.
 #
 # The first fuzzer runs a build with AddressSanitizer and UndefinedBehaviorSanitizer, which turn
 # any memory error or undefined behaviour into a crash; the others, when there are more, run a
@@ -21,7 +25,8 @@
 set -eu
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-programs=${*:-fsm2cpp fsm2dot fsm2dot-mermaid fsmcheck fsm-language-server}
+programs=${*:-fsm2cpp fsm2dot fsm2dot-mermaid fsmcheck fsm-language-server fsmsim fsmsim-run \
+    fsmsim-events fsmsim-replay fsmfmt fsmfmt-oracle}
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
@@ -65,6 +70,8 @@ build() {
 target_of() {
     case $1 in
     fsm2dot-mermaid) echo fsm2dot ;;
+    fsmsim-*) echo fsmsim ;;
+    fsmfmt-oracle) echo fsmfmt_fuzz ;;
     *) echo "$1" ;;
     esac
 }
@@ -73,6 +80,9 @@ binary_of() {
     fsm2dot | fsm2dot-mermaid) echo dotgen/fsm2dot ;;
     fsmcheck) echo check/fsmcheck ;;
     fsm-language-server) echo server/fsm-language-server ;;
+    fsmsim | fsmsim-*) echo sim/fsmsim ;;
+    fsmfmt) echo format/fsmfmt ;;
+    fsmfmt-oracle) echo format/fsmfmt_fuzz ;;
     *) echo "$1" ;;
     esac
 }
@@ -80,18 +90,25 @@ arguments_of() {
     case $1 in
     fsm2dot-mermaid) echo --format=mermaid ;;
     fsmcheck) echo - ;;
+    fsmsim) echo --cover - ;;
+    fsmsim-run) echo --format=json - open close lock unlock coin push arm test ;;
+    fsmsim-events) echo --format=json "$root/fuzz/fsmsim_machine.fsm" ;;
+    fsmsim-replay) echo --replay=- "$root/fuzz/fsmsim_machine.fsm" ;;
     *) echo "" ;;
     esac
 }
 seeds_of() {
     case $1 in
     fsm-language-server) echo "$root/fuzz/seeds-protocol" ;;
+    fsmsim-events) echo "$root/fuzz/fsmsim_events" ;;
+    fsmsim-replay) echo "$root/fuzz/fsmsim_traces" ;;
     *) echo "$work/seeds" ;;
     esac
 }
 dictionary_of() {
     case $1 in
     fsm-language-server) echo "$root/fuzz/protocol.dict" ;;
+    fsmsim-events | fsmsim-replay) echo "$root/fuzz/fsmsim.dict" ;;
     *) echo "$root/fuzz/fsm2cpp.dict" ;;
     esac
 }
