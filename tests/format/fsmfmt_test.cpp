@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -220,10 +220,28 @@ TEST(Fsmfmt, TheExamplesAreFormatted) {
     EXPECT_EQ(result.exitStatus, 0);
 }
 
-// fsm2cpp's line numbers are the only thing a naming error's message may change.
+// fsm2cpp's line numbers are the only thing a naming error's message may change: each number
+// after "Line " or "Line: " becomes N.
 std::string withoutLineNumbers(const std::string& text) {
-    static const std::regex lineNumber("Line(:?) [0-9]+");
-    return std::regex_replace(text, lineNumber, "Line$1 N");
+    std::string out;
+    for (std::size_t k = 0; k < text.size();) {
+        std::size_t digits = std::string::npos;
+        if (text.compare(k, 5, "Line ") == 0)
+            digits = k + 5;
+        else if (text.compare(k, 6, "Line: ") == 0)
+            digits = k + 6;
+        if (digits == std::string::npos || digits >= text.size() ||
+            !std::isdigit(static_cast<unsigned char>(text[digits]))) {
+            out += text[k++];
+            continue;
+        }
+        out.append(text, k, digits - k);
+        out += 'N';
+        for (k = digits; k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]));
+             ++k) {
+        }
+    }
+    return out;
 }
 
 // What the real fsm2cpp makes of the original and of the formatted text is the same; "" when
@@ -249,10 +267,18 @@ std::string compareFsm2cpp(const std::string& original, const std::string& forma
 }
 
 // The count of generated descriptions per layout: FSMFMT_GENERATED_RUNS, or 2,000 (about 11 s
-// on two cores; 10,000 of each layout take 55 s).
+// on two cores; 10,000 of each layout take 55 s). Under AddressSanitizer, 200: there each
+// process starts in some 40 ms (2,000 of each took 4 minutes), and that build looks for memory
+// errors, which the tests in the process look for on all 10,000.
 std::uint64_t generatedCount() {
     const char* count = std::getenv("FSMFMT_GENERATED_RUNS");
-    return count != nullptr ? std::strtoull(count, nullptr, 10) : 2000;
+    if (count != nullptr)
+        return std::strtoull(count, nullptr, 10);
+#ifdef __SANITIZE_ADDRESS__
+    return 200;
+#else
+    return 2000;
+#endif
 }
 
 TEST(Fsm2cpp, MakesTheSameOfGeneratedDescriptionsFormatted) {
