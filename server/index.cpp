@@ -185,16 +185,16 @@ std::size_t DocumentIndex::offsetInText(std::size_t analysisOffset) const {
 
 const Trivia* DocumentIndex::commentAround(std::size_t analysisOffset) const {
     const std::vector<Trivia>& trivia = analysis_.trivia;
+    // The last piece that starts before the offset.
     auto after =
-        std::upper_bound(trivia.begin(), trivia.end(), analysisOffset,
-                         [](std::size_t at, const Trivia& piece) { return at < piece.offset; });
+        std::lower_bound(trivia.begin(), trivia.end(), analysisOffset,
+                         [](const Trivia& piece, std::size_t at) { return piece.offset < at; });
     if (after == trivia.begin())
         return nullptr;
     const Trivia& piece = *(after - 1);
     std::size_t end = piece.offset + piece.length;
     bool inside =
-        analysisOffset > piece.offset &&
-        (analysisOffset < end || (analysisOffset == end && piece.kind == Trivia::LINE_COMMENT));
+        analysisOffset < end || (analysisOffset == end && piece.kind == Trivia::LINE_COMMENT);
     bool comment = piece.kind == Trivia::LINE_COMMENT || piece.kind == Trivia::BLOCK_COMMENT;
     return inside && comment ? &piece : nullptr;
 }

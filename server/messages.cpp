@@ -124,15 +124,19 @@ IncomingMessage MessageReader::next() {
         message.problem = "a header block longer than " + std::to_string(longestHeader) + " bytes";
     else if (message.problem.empty() && !haveLength)
         message.problem = "no Content-Length header";
-    if (!message.problem.empty()) {
+    // A header block with a bad line but a Content-Length still frames a body: it is skipped,
+    // so that the next message is read from its own start.
+    if (!message.problem.empty() && (tooLong || !haveLength)) {
         message.status = IncomingMessage::MALFORMED_HEADER;
         return message;
     }
     while (buffer_.size() - position_ < length)
         if (!readMore())
             return message; // END: the promised body never came
-    message.status = IncomingMessage::BODY;
-    message.body.assign(buffer_, position_, std::size_t(length));
+    message.status =
+        message.problem.empty() ? IncomingMessage::BODY : IncomingMessage::MALFORMED_HEADER;
+    if (message.problem.empty())
+        message.body.assign(buffer_, position_, std::size_t(length));
     position_ += std::size_t(length);
     return message;
 }

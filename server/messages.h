@@ -12,7 +12,7 @@ namespace fsm2cpp {
 struct IncomingMessage {
     enum Status {
         BODY,             // body holds a whole message body
-        MALFORMED_HEADER, // the header block was skipped; problem says why
+        MALFORMED_HEADER, // the header block, and the body it framed, skipped; problem says why
         END,              // the input ended, perhaps inside a message
     } status = END;
     std::string body;

@@ -77,6 +77,13 @@ TEST(LineTable, FrontEndPlacesInATextWithCarriageReturns) {
     EXPECT_EQ(lines.beginOf(SourcePlace{2, 3, 3}), source.rangeOffsets("after").begin);
     EXPECT_EQ(lines.rangeOf(SourcePlace{2, 3, 3}), source.range("after"));
     EXPECT_EQ(lines.rangeOf(SourcePlace{3, 1, 3}), source.range());
+    // Columns past the bytes of a CR LF line: its line feed's is the carriage return's offset,
+    // the next one the next line's start; and back.
+    EXPECT_EQ(lines.frontEndOffset(1, 10), 9u);
+    EXPECT_EQ(lines.frontEndOffset(1, 11), 11u);
+    for (std::size_t offset : {9u, 10u})
+        EXPECT_EQ(lines.frontEndPlaceOf(offset).firstColumn, 10) << offset;
+    EXPECT_EQ(lines.frontEndPlaceOf(11).line, 2);
     // A place past the last line is the end of the text; an empty place is empty.
     EXPECT_EQ(lines.beginOf(SourcePlace{9, 1, 0}), source.text().size());
     EXPECT_EQ(lines.endOf(SourcePlace{3, 2, 1}), lines.beginOf(SourcePlace{3, 2, 1}));

@@ -84,7 +84,8 @@ Json ServerProcess::request(const std::string& method, const Json& params) {
         message["params"] = params;
     send(message);
     for (;;) {
-        std::optional<Json> answer = nextMessage();
+        // From the pipe: the messages kept aside come back only to nextMessage.
+        std::optional<Json> answer = receiveMessage(10000);
         if (!answer)
             throw std::runtime_error("no answer to " + method);
         if (answer->contains("id") && (*answer)["id"] == id)
@@ -111,6 +112,10 @@ std::optional<Json> ServerProcess::nextMessage(int timeoutMilliseconds) {
         notifications_.pop_front();
         return message;
     }
+    return receiveMessage(timeoutMilliseconds);
+}
+
+std::optional<Json> ServerProcess::receiveMessage(int timeoutMilliseconds) {
     auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
     for (;;) {

@@ -37,6 +37,8 @@ class ServerProcess {
 
   private:
     bool readAvailable(int timeoutMilliseconds);
+    // The next message from the pipe, not from those kept aside.
+    std::optional<Json> receiveMessage(int timeoutMilliseconds);
 
     int pid_ = -1;
     int input_ = -1;  // the server's standard input

@@ -567,7 +567,8 @@ TEST(ServerCompletion, StatesWhereAStateStandsAndKeywordsInTheHeader) {
     EXPECT_EQ(labelsAt({{"line", 1}, {"character", 0}}), keywords);
     EXPECT_EQ(labelsAt(at(typing, "FSMName", 0, 3)), keywords);
     EXPECT_EQ(labelsAt(at(typing, " D", 0, 1)), std::vector<std::string>{});
-    EXPECT_EQ(labelsAt(at(typing, "e \n", 0, 2)), (std::vector<std::string>{"S", "B", "A"}));
+    // A next state: the concrete states, C too, although the parse stopped before its head.
+    EXPECT_EQ(labelsAt(at(typing, "e \n", 0, 2)), (std::vector<std::string>{"B", "A", "C"}));
     EXPECT_EQ(labelsAt(at(typing, "S {", 0, 1)), std::vector<std::string>{"S"});
     EXPECT_EQ(labelsAt(at(typing, "B { }", 0, 4)), std::vector<std::string>{});
     EXPECT_EQ(labelsAt(at(typing, "C { }", 0, 4)), std::vector<std::string>{});
@@ -614,6 +615,13 @@ TEST(ServerRobustness, AnswersMalformedMessagesAndGoesOn) {
     EXPECT_EQ(nextError(), -32700) << "a length that is no number";
     server.sendRaw("garbage without a colon\r\n\r\n");
     EXPECT_EQ(nextError(), -32700) << "a header line without a colon";
+    // A bad header line beside a good Content-Length: the body it frames is skipped, and the
+    // request after it is answered.
+    server.sendRaw("garbage\r\nContent-Length: 2\r\n\r\n{}");
+    EXPECT_EQ(nextError(), -32700) << "a bad line in a header with its length";
+    EXPECT_EQ(server.request("textDocument/references", positionParams(at(door, "Off")))["result"],
+              Json::array())
+        << "the request after it, answered";
     server.sendRaw(std::string(20000, 'x') + "\r\n\r\n");
     EXPECT_EQ(nextError(), -32700) << "an endless header line";
     server.sendRaw("Content-Length: 9\r\n\r\n{\"id\": 1,");
