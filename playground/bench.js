@@ -13,7 +13,8 @@ const childProcess = require('child_process');
 const path = require('path');
 const zlib = require('zlib');
 
-const [playwrightCore, site, fsmgen, runsText = '20'] = process.argv.slice(2);
+const [playwrightCore, site, fsmgen] = process.argv.slice(2, 5).map((argument) => path.resolve(argument));
+const runsText = process.argv[5] || '20';
 const runs = Number(runsText);
 const { chromium } = require(playwrightCore);
 
@@ -68,12 +69,20 @@ async function measureOpen(browser, base) {
   return summary(times);
 }
 
-// Puts the cursor at the end of a transition's line in the middle of the text.
+// Puts the cursor before the "}" that closes a transition's actions, in the middle of the text,
+// so that what is typed there is one more action and the description stays whole.
 async function placeCursor(page) {
   await page.evaluate(() => {
     const { view } = window.fsm2cppPlayground;
-    const line = view.state.doc.line(Math.floor(view.state.doc.lines / 2));
-    view.dispatch({ selection: { anchor: line.to } });
+    const { doc } = view.state;
+    for (let number = Math.floor(doc.lines / 2); number <= doc.lines; ++number) {
+      const line = doc.line(number);
+      const close = line.text.lastIndexOf(' }');
+      if (/\{ \w/.test(line.text) && close > 0) {
+        view.dispatch({ selection: { anchor: line.from + close } });
+        break;
+      }
+    }
     view.focus();
   });
 }
@@ -117,23 +126,24 @@ async function measureKeys(browser, base, bytes) {
   return `${durations.length} key events over 16 ms, the longest ${longest} ms, ${durations.filter((d) => d > 250).length} over 250 ms`;
 }
 
+// Each drawing of a whole machine, from the request to the SVG in place, and the page's own
+// part of it (putting the SVG in place and marking the current state).
 async function measureDrawings(browser, base) {
   const lines = [];
   for (const [states, perState] of [[25, 2], [50, 2], [50, 3], [75, 2]]) {
     const { context, page } = await open(browser, base + shareLink(machine(states, perState)));
-    const text = await page.evaluate(async () => {
-      while (!window.mermaid || window.fsm2cppPlayground.isDrawing()) await new Promise((r) => setTimeout(r, 100));
-      return window.fsm2cppPlayground.metrics.diagramText;
-    });
-    const times = [];
+    await placeCursor(page);
+    const drawn = () => page.evaluate(() => window.fsm2cppPlayground.metrics.drawingTimes.length);
+    await page.waitForFunction(() => window.fsm2cppPlayground.metrics.drawingTimes.length > 0, null, { timeout: 60000 });
     for (let i = 0; i < Math.min(runs, 5); ++i) {
-      times.push(await page.evaluate(async (diagram) => {
-        const started = performance.now();
-        await window.mermaid.render(`bench-${Math.random().toString(36).slice(2)}`, diagram);
-        return performance.now() - started;
-      }, text));
+      const before = await drawn();
+      await page.keyboard.type(` z${i}`); // one more action: a new picture
+      await page.waitForFunction((n) => window.fsm2cppPlayground.metrics.drawingTimes.length > n &&
+        !window.fsm2cppPlayground.isDrawing(), before, { timeout: 60000 });
     }
-    lines.push(`  ${states * perState} transitions: ${summary(times)}`);
+    const times = await page.evaluate(() => window.fsm2cppPlayground.metrics.drawingTimes.slice(1));
+    lines.push(`  ${states * perState} transitions: drawing ${summary(times.map((t) => t.drawingMs))}; ` +
+      `in the page ${summary(times.map((t) => t.placingMs))}`);
     await context.close();
   }
   return lines.join('\n');

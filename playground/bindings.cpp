@@ -33,6 +33,20 @@ val findingsValue(const std::vector<PageFinding>& findings) {
             notes.call<void>("push", shownNote);
         }
         shown.set("notes", notes);
+        val fixes = val::array();
+        for (const PageFix& fix : finding.fixes) {
+            val repair = val::object();
+            repair.set("title", fix.title);
+            val edits = val::array();
+            for (const PageEdit& edit : fix.edits) {
+                val change = spanValue(edit.span);
+                change.set("insert", edit.replacement);
+                edits.call<void>("push", change);
+            }
+            repair.set("edits", edits);
+            fixes.call<void>("push", repair);
+        }
+        shown.set("fixes", fixes);
         all.call<void>("push", shown);
     }
     return all;

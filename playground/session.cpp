@@ -111,7 +111,7 @@ void PlaygroundSession::update(std::string rawText, bool restart) {
     simulator_.reset();
     raw_ = std::move(rawText);
     analysis_ = analyze(raw_);
-    collectFindings(checkText(raw_, CheckOptions{}));
+    collectFindings(checkAnalysis(analysis_, CheckOptions{}));
     writeFiles();
     stateCount_ = 0;
     transitionCount_ = 0;
@@ -214,6 +214,16 @@ void PlaygroundSession::collectFindings(const CheckResult& result) {
         for (const FindingNote& note : finding.notes)
             shown.notes.push_back(
                 {spanOf(note.place, lines, units), locus(note.place) + " note: " + note.message});
+        for (const FixIt& fix : finding.fixes) {
+            PageFix repair{fix.title, {}};
+            for (const TextEdit& edit : fix.edits) {
+                std::size_t from = lines.beginOf({edit.line, edit.column, edit.column});
+                std::size_t to = lines.beginOf({edit.endLine, edit.endColumn, edit.endColumn});
+                repair.edits.push_back(
+                    {{units.of(from), units.of(std::max(from, to))}, edit.replacement});
+            }
+            shown.fixes.push_back(std::move(repair));
+        }
         findings_.push_back(std::move(shown));
     }
 }

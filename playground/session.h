@@ -29,6 +29,17 @@ struct PageNote {
     std::string text; // "LINE:COL: note: message"
 };
 
+// One change of a repair, in the editor's offsets.
+struct PageEdit {
+    EditorSpan span;
+    std::string replacement;
+};
+
+struct PageFix {
+    std::string title;
+    std::vector<PageEdit> edits;
+};
+
 struct PageFinding {
     Severity severity = Severity::ERROR;
     std::string code;
@@ -36,6 +47,7 @@ struct PageFinding {
     std::string text; // fsmcheck's "LINE:COL: severity: message [code]"
     EditorSpan span;
     std::vector<PageNote> notes;
+    std::vector<PageFix> fixes; // fsmcheck's mechanical repairs
 };
 
 // fsm2cpp's files: written when fsm2cpp gets through the description's closing "}" and its

@@ -1,37 +1,73 @@
-// The picture: Mermaid draws the engine's diagram text, off the typing path. Mermaid lays a
-// drawing out in one long task, so a drawing starts only once the typing has paused, a newer
-// text replaces one waiting to be drawn, and the current state is marked on the drawing without
-// drawing it again.
+// The picture: Mermaid draws the engine's diagram text in a sandboxed frame, which the browser
+// runs apart from the page (Chromium gives such a frame a process of its own), since Mermaid
+// lays a drawing out in one long task: a second for a hundred transitions. The page only puts
+// the finished SVG in place and marks the current state's node, without drawing it again. A
+// newer text replaces one waiting to be drawn; a drawing that takes too long is given up, with
+// its frame, and the next one gets a fresh frame. A page opened from disk cannot give such a
+// frame its script, so there Mermaid draws in the page itself, once the typing has paused.
 const mermaidScript = 'mermaid.min.js';
-const quietBeforeDrawingMs = 300;
+// In the page, a drawing holds the keys up while it lasts: it waits for a longer pause.
+const quietBeforeDrawingMs = location.protocol === 'file:' ? 400 : 150;
+const longestDrawingMs = 30000;
 
-let mermaidReady = null;
-let lastInputAt = 0;
-let wanted = null; // { text, current } waiting to be drawn
-let drawnText = null;
-let drawing = false;
-let timer = null;
+// The frame's page: Mermaid, and an answer to each text it is sent.
+const framePage = `<!doctype html><html><head><meta charset="utf-8">
+<script src="${mermaidScript}"></script></head><body><script>
+const loaded = typeof mermaid !== 'undefined';
+if (loaded) mermaid.initialize({ startOnLoad: false, securityLevel: 'strict', theme: 'default' });
 let drawings = 0;
+onmessage = async (event) => {
+  if (event.source !== parent) return;
+  const { id, text } = event.data;
+  try {
+    const { svg } = await mermaid.render('fsm-diagram-' + (++drawings), text);
+    parent.postMessage({ id, svg }, '*');
+  } catch (error) {
+    parent.postMessage({ id, error: String(error && error.message ? error.message : error) }, '*');
+  }
+  document.querySelectorAll('body > :not(script)').forEach((node) => node.remove());
+};
+parent.postMessage({ ready: loaded }, '*');
+</script></body></html>`;
+
+let frame = null;
+let frameReady = null; // resolves to whether the frame's Mermaid loaded
+let resolveFrameReady = null;
+let lastInputAt = 0;
+let wanted = null; // the text waiting to be drawn
+let drawnText = null;
+let drawing = null; // { id, text, timer } while the frame draws
+let nextId = 1;
+let timer = null;
 let current = '';
 const listeners = [];
 
-function loadMermaid() {
-  if (!mermaidReady) {
-    mermaidReady = new Promise((resolve, reject) => {
-      const script = document.createElement('script');
-      script.src = mermaidScript;
-      script.onload = () => {
-        window.mermaid.initialize({ startOnLoad: false, securityLevel: 'strict', theme: 'default' });
-        resolve(window.mermaid);
-      };
-      script.onerror = () => reject(new Error(`${mermaidScript} could not be loaded`));
-      document.head.appendChild(script);
-    });
-  }
-  return mermaidReady;
+const container = () => document.getElementById('diagram');
+
+function startFrame() {
+  frame = document.createElement('iframe');
+  frame.setAttribute('sandbox', 'allow-scripts');
+  frame.setAttribute('aria-hidden', 'true');
+  frame.tabIndex = -1;
+  // Laid out, so that Mermaid can measure its labels, but out of sight.
+  frame.style.cssText = 'position:absolute;left:-10000px;top:0;width:1600px;height:1200px;border:0;';
+  frameReady = new Promise((resolve) => {
+    resolveFrameReady = resolve;
+  });
+  frame.srcdoc = framePage;
+  document.body.appendChild(frame);
 }
 
-const container = () => document.getElementById('diagram');
+window.addEventListener('message', (event) => {
+  if (!frame || event.source !== frame.contentWindow) return;
+  const data = event.data || {};
+  if ('ready' in data) {
+    resolveFrameReady(data.ready === true);
+    return;
+  }
+  if (!drawing || data.id !== drawing.id) return;
+  finish(data.error === undefined ? { ok: true, svg: data.svg } : { ok: false, error: data.error });
+});
 
 // A key or a click in the editor postpones the drawing.
 export function noteInput() {
@@ -49,39 +85,90 @@ function schedule() {
   timer = setTimeout(drawWanted, wait);
 }
 
+// Mermaid in the page, for a page opened from disk.
+let pageMermaid = null;
+
+function loadPageMermaid() {
+  if (!pageMermaid) {
+    pageMermaid = new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = mermaidScript;
+      script.onload = () => {
+        window.mermaid.initialize({ startOnLoad: false, securityLevel: 'strict', theme: 'default' });
+        resolve(window.mermaid);
+      };
+      script.onerror = () => reject(new Error(`${mermaidScript} could not be loaded`));
+      document.head.appendChild(script);
+    });
+  }
+  return pageMermaid;
+}
+
+async function drawInPage(id, text) {
+  try {
+    const mermaid = await loadPageMermaid();
+    const { svg } = await mermaid.render(`fsm-diagram-${id}`, text);
+    finish({ ok: true, svg });
+  } catch (error) {
+    finish({ ok: false, error: String(error && error.message ? error.message : error) });
+  }
+  // Mermaid leaves the element it measured in when it fails.
+  document.querySelectorAll('body > [id^="dfsm-diagram-"]').forEach((node) => node.remove());
+}
+
 async function drawWanted() {
   if (drawing || wanted === null) return;
   if (performance.now() - lastInputAt < quietBeforeDrawingMs) {
     schedule();
     return;
   }
-  const { text } = wanted;
+  const text = wanted;
   wanted = null;
-  drawing = true;
+  const id = nextId++;
+  drawing = { id, text, timer: null, started: performance.now() };
+  if (location.protocol === 'file:') {
+    drawInPage(id, text);
+    return;
+  }
+  if (!frame) startFrame();
+  if (!(await frameReady)) {
+    frame.remove();
+    frame = null;
+    finish({ ok: false, error: `${mermaidScript} could not be loaded` });
+    return;
+  }
+  drawing.timer = setTimeout(() => {
+    // A frame that never answers is replaced; the text is not tried again until it changes.
+    frame.remove();
+    frame = null;
+    finish({ ok: false, error: `the drawing took longer than ${longestDrawingMs / 1000} s` });
+  }, longestDrawingMs);
+  frame.contentWindow.postMessage({ id, text }, '*');
+}
+
+function finish(outcome) {
+  const { text, started } = drawing;
+  clearTimeout(drawing.timer);
+  drawing = null;
+  const placing = performance.now();
   const box = container();
-  let outcome;
-  try {
-    const mermaid = await loadMermaid();
-    const { svg } = await mermaid.render(`fsm-diagram-${++drawings}`, text);
-    box.innerHTML = svg;
+  if (outcome.ok) {
+    box.innerHTML = outcome.svg;
     drawnText = text;
-    outcome = { ok: true, text };
-  } catch (error) {
+  } else {
     box.textContent = '';
     const shown = document.createElement('div');
     shown.className = 'diagram-error';
-    shown.textContent = `Mermaid could not draw this machine: ${error && error.message ? error.message : error}`;
+    shown.textContent = `Mermaid could not draw this machine: ${outcome.error}`;
     box.appendChild(shown);
     drawnText = null;
-    outcome = { ok: false, error: String(error && error.message ? error.message : error) };
-  } finally {
-    drawing = false;
-    // Mermaid leaves the element it measured in when it fails.
-    document.querySelectorAll('body > [id^="dfsm-diagram-"]').forEach((node) => node.remove());
   }
   box.classList.remove('stale');
   markCurrent(current);
-  for (const listener of listeners) listener(outcome);
+  // How long the drawing took, and how long the page's own part of it held the page.
+  const done = performance.now();
+  const times = { drawingMs: done - started, placingMs: done - placing };
+  for (const listener of listeners) listener({ ok: outcome.ok, error: outcome.error, text, ...times });
   if (wanted !== null) schedule();
 }
 
@@ -105,24 +192,28 @@ export function markCurrent(name) {
   }
 }
 
-// Draws the text once the typing pauses; the same text again only moves the mark.
+function announce(text) {
+  for (const listener of listeners) listener({ ok: true, text });
+}
+
+// Draws the text once the typing pauses; the same text again only moves the mark. An empty
+// text clears the picture: the note above it says why there is none.
 export function showDiagram(text, currentState) {
   current = currentState;
   if (text === '') {
-    // Nothing to draw: the note above the picture says why.
     clearTimeout(timer);
     wanted = null;
     drawnText = '';
     container().textContent = '';
     container().classList.remove('stale');
-    for (const listener of listeners) listener({ ok: true, text });
+    announce(text);
     return;
   }
-  if (text === drawnText && wanted === null) {
+  if (text === drawnText && wanted === null && !drawing) {
     markCurrent(currentState);
     return;
   }
-  wanted = { text };
+  wanted = text;
   schedule();
 }
 
@@ -131,7 +222,7 @@ export function markStale() {
   clearTimeout(timer);
   wanted = null;
   container().classList.add('stale');
-  for (const listener of listeners) listener({ ok: true, text: null });
+  announce(null);
 }
 
-export const isDrawing = () => drawing || wanted !== null;
+export const isDrawing = () => drawing !== null || wanted !== null;

@@ -43,7 +43,7 @@ Initial Locked
 const byId = (id) => document.getElementById(id);
 
 // What the page measures of itself, read by the browser test and the benchmark.
-const metrics = { updates: [], ready: null, drawings: 0 };
+const metrics = { updates: [], ready: null, drawings: 0, drawingTimes: [] };
 window.fsm2cppPlayground = { metrics };
 
 // ---- the status line and the notice bar ----
@@ -248,9 +248,22 @@ async function runUpdate() {
   }
 }
 
+// fsmcheck's repairs, offered in the mark's tooltip while the text is the one checked.
+function repairs(finding, checkedVersion) {
+  return finding.fixes.map((fix) => ({
+    name: fix.title,
+    apply: (editor) => {
+      if (version !== checkedVersion) return;
+      editor.dispatch({ changes: fix.edits.map(({ from, to, insert }) => ({ from, to, insert })) });
+    },
+  }));
+}
+
 function lintMarks(findings) {
   const length = view.state.doc.length;
+  const checkedVersion = version;
   return findings.slice(0, mostFindingsShown).map((finding) => ({
+    actions: repairs(finding, checkedVersion),
     from: Math.min(finding.from, length),
     to: Math.min(finding.to, length),
     severity: finding.severity,
@@ -509,6 +522,9 @@ onDrawn((outcome) => {
   metrics.drawings += 1;
   document.body.dataset.drawings = String(metrics.drawings);
   metrics.diagramText = outcome.ok ? outcome.text : null;
+  if (outcome.drawingMs !== undefined) {
+    metrics.drawingTimes.push({ drawingMs: outcome.drawingMs, placingMs: outcome.placingMs });
+  }
   if (outcome.ok) delete document.body.dataset.drawingError;
   else document.body.dataset.drawingError = outcome.error;
 });

@@ -3,11 +3,13 @@
 // files native fsm2cpp writes (or say fsm2cpp's own message when it writes none), its findings
 // fsmcheck's lines, its diagram fsm2dot's Mermaid text drawn with the current state marked, and
 // 50 clicks on random enabled events the trace and state native fsmsim gives for those events.
-// Then a mistake typed into the editor shows fsmcheck's finding for it, a reload keeps the
-// typed text, and a machine too large to draw whole shows its current state's neighbourhood
-// with the whole DOT to download.
+// Format must give fsmfmt's text, and Reset the start state. Then a mistake typed into the
+// editor shows fsmcheck's finding for it, its repair removes it, Share puts the text in the
+// address, a reload keeps the typed text, a machine too large to draw whole shows its current
+// state's neighbourhood with the whole DOT to download, and a copy of the site opened from disk
+// works as served. The site is served on 127.0.0.1 by playground/serve.mjs.
 //
-//   node browser_test.js PLAYWRIGHT_CORE SITE FSM2CPP FSMCHECK FSMSIM FSM2DOT WORK FILE.fsm...
+//   node browser_test.js PLAYWRIGHT_CORE SITE FSM2CPP FSMCHECK FSMSIM FSM2DOT FSMFMT WORK FILE.fsm...
 //
 // A file named large-*.fsm is the large machine. Chromium is taken from $CHROMIUM or the PATH;
 // without it the test fails under CI and is skipped elsewhere.
@@ -18,7 +20,7 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 
-const [playwrightCore, site, fsm2cpp, fsmcheck, fsmsim, fsm2dot, work, ...files] =
+const [playwrightCore, site, fsm2cpp, fsmcheck, fsmsim, fsm2dot, fsmfmt, work, ...files] =
   process.argv.slice(2).map((argument) => path.resolve(argument));
 const clicksPerMachine = 50;
 
@@ -210,6 +212,10 @@ async function checkRun(page, problems, file, shown, seed) {
   const last = nativeSteps.length ? nativeSteps[nativeSteps.length - 1] : null;
   const nativeState = last ? (last.error ? last.from : last.to) : start.steps[0].start;
   if (state.current !== nativeState) problems.push(`ends in ${state.current}, fsmsim in ${nativeState}`);
+  await page.click('[data-testid="reset"]');
+  await page.waitForFunction((start) => document.querySelector('[data-testid="current-state"]').textContent === start &&
+    document.querySelectorAll('[data-testid="trace"] li').length === 0, start.steps[0].start, { timeout: 10000 })
+    .catch(() => problems.push('Reset does not bring the machine back to its start with an empty trace'));
   // In the last state, each button is enabled exactly when fsmsim handles its event there.
   for (const event of state.events.slice(0, 12)) {
     const steps = simulate(file, [...clicked, event.name]).steps;
@@ -241,7 +247,23 @@ async function checkDescription(page, base, file, index) {
     if (shown.current && (drawn.current.length !== 1 || !names(drawn.current[0], shown.current))) problems.push(`marked ${JSON.stringify(drawn.current)}, current ${shown.current}`);
   }
   await checkRun(page, problems, copy, shown, 1000 + index);
+  await checkFormat(page, problems, bytes);
   return problems;
+}
+
+// Format gives fsmfmt's text, or leaves a text that fsmfmt does not format as it is.
+async function checkFormat(page, problems, bytes) {
+  const native = run(fsmfmt, ['-'], bytes);
+  await page.click('[data-testid="format"]');
+  if (native.status === 0) {
+    const expected = native.stdout.toString('utf8');
+    await page.waitForFunction((text) => window.fsm2cppPlayground.view.state.doc.toString() === text, expected, { timeout: 10000 })
+      .catch(() => problems.push("Format does not give fsmfmt's text"));
+  } else {
+    await page.waitForFunction(() => /formats a description only/.test(document.getElementById('status').textContent), null, { timeout: 10000 })
+      .catch(() => problems.push('Format says nothing of a text that fsmfmt does not format'));
+    if (await page.evaluate(() => window.fsm2cppPlayground.view.state.doc.toString()) !== bytes.toString('utf8')) problems.push('Format changed a text that fsmfmt does not format');
+  }
 }
 
 // A mistake typed into the editor, then a reload.
@@ -275,6 +297,44 @@ async function checkTyping(page, base) {
   await page.waitForSelector('body[data-ready="yes"]');
   const reloaded = await pageState(page);
   if (reloaded.editorText !== expectedText) problems.push(`after a reload the editor holds ${JSON.stringify(reloaded.editorText)}`);
+  await checkRepair(page, problems, base);
+  await page.click('[data-testid="share"]');
+  const hash = new URL(page.url()).hash;
+  const shared = hash.startsWith('#v1:') ? zlib.inflateRawSync(Buffer.from(hash.slice(4), 'base64url')).toString('utf8') : null;
+  if (shared !== await page.evaluate(() => window.fsm2cppPlayground.view.state.doc.toString())) problems.push(`Share puts ${hash.slice(0, 24)}… in the address, not the text`);
+  return problems;
+}
+
+// A block left open: the mark's repair closes it, and the finding goes.
+async function checkRepair(page, problems, base) {
+  const text = 'FSMName Door\nContext DoorContext\nHeader door_context.h\n{\n  Closed {\n    open Opened { }\n\n  Opened {\n    close Closed { }\n  }\n}\n';
+  await openShared(page, base, Buffer.from(text));
+  await page.hover('.cm-lint-marker-error');
+  const action = page.locator('.cm-diagnosticAction').first();
+  await action.waitFor({ timeout: 10000 });
+  await action.click();
+  await page.waitForFunction(() => document.querySelectorAll('[data-testid="diagnostics"] li').length === 0, null, { timeout: 10000 })
+    .catch(() => problems.push('the repair leaves a finding'));
+  const repaired = await page.evaluate(() => window.fsm2cppPlayground.view.state.doc.toString());
+  if (nativeFindings(Buffer.from(repaired)).length !== 0) problems.push(`fsmcheck still finds something in the repaired text ${JSON.stringify(repaired)}`);
+}
+
+// A copy of the site, opened from disk: the files, the findings, a drawing and a step.
+async function checkFileCopy(page) {
+  const problems = [];
+  const copyOfSite = path.join(work, 'site-copy');
+  fs.rmSync(copyOfSite, { recursive: true, force: true });
+  fs.cpSync(site, copyOfSite, { recursive: true });
+  const file = files.find((name) => name.endsWith(path.join('examples', 'door', 'door.fsm')));
+  const bytes = fs.readFileSync(file);
+  await openShared(page, `file://${path.join(copyOfSite, 'index.html')}`, bytes);
+  const shown = await pageState(page);
+  compareFiles(problems, shown, nativeFiles(bytes, path.join(work, 'fsm2cpp', 'copy')));
+  compareFindings(problems, shown.findings, nativeFindings(bytes));
+  const drawn = await waitForDrawing(page, 0);
+  if (drawn.error || drawn.current.length !== 1) problems.push(`the drawing: ${drawn.error || `${drawn.current.length} nodes marked`}`);
+  const enabled = shown.events.find((event) => event.enabled);
+  if (enabled) await click(page, enabled.name);
   return problems;
 }
 
@@ -316,7 +376,9 @@ async function main() {
   const page = await context.newPage();
   const pageErrors = [];
   page.on('pageerror', (error) => pageErrors.push(error.message));
-  const base = `file://${path.resolve(site, 'index.html')}`;
+  const server = childProcess.spawn(process.execPath, [path.join(__dirname, '../../playground/serve.mjs'), site, '0'],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  const base = await new Promise((resolve) => server.stdout.once('data', (data) => resolve(data.toString().trim())));
   fs.mkdirSync(path.join(work, 'copies'), { recursive: true });
 
   let failed = 0;
@@ -339,6 +401,7 @@ async function main() {
     }
   }
   for (const [name, check] of [['typing and reload', () => checkTyping(page, base)],
+    ['a copy opened from disk', () => checkFileCopy(page)],
     ...large.map((file) => [file, () => checkLarge(page, base, file)])]) {
     try {
       report(name, await check());
@@ -348,6 +411,7 @@ async function main() {
   }
   report('no error in the page', pageErrors);
   await browser.close();
+  server.kill();
   console.log(`${passed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 }

@@ -4,9 +4,9 @@
 # too large to draw whole. The test fails under CI and is skipped elsewhere when a tool is
 # missing (scripts/install-test-tools.sh installs them all).
 #
-#   tests/playground/browser_test.sh SOURCE FSM2CPP FSMCHECK FSMSIM FSM2DOT RANDOM_MACHINES WORK
+#   tests/playground/browser_test.sh SOURCE FSM2CPP FSMCHECK FSMSIM FSM2DOT FSMFMT RANDOM_MACHINES WORK
 set -eu
-source=$1 fsm2cpp=$2 fsmcheck=$3 fsmsim=$4 fsm2dot=$5 random_machines=$6 work=$7
+source=$1 fsm2cpp=$2 fsmcheck=$3 fsmsim=$4 fsm2dot=$5 fsmfmt=$6 random_machines=$7 work=$8
 
 skip_or_fail() {
     if [ -n "${CI:-}" ]; then
@@ -39,6 +39,6 @@ cc -O2 -std=c99 -o "$work/fsmgen" "$source/bench/fsmgen.c"
 
 exec node "$source/tests/playground/browser_test.js" \
     "$work/build/packages/node_modules/playwright-core" "$work/site" \
-    "$fsm2cpp" "$fsmcheck" "$fsmsim" "$fsm2dot" "$work/checks" \
+    "$fsm2cpp" "$fsmcheck" "$fsmsim" "$fsm2dot" "$fsmfmt" "$work/checks" \
     $(find "$source/examples" "$source/tests" "$source/fuzz" -name '*.fsm' -not -path '*/build*' | sort) \
     "$work"/generated/*.fsm "$work/large/large-machine.fsm"
