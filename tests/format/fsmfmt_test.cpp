@@ -68,6 +68,11 @@ TEST(Fsmfmt, CheckNamesTheFilesThatWouldChange) {
 // The diff, applied by patch to the original, gives the formatted text, whatever the line ends
 // and however the text ends.
 TEST(Fsmfmt, DiffIsOneThatPatchApplies) {
+    if (system("command -v patch >/dev/null 2>&1") != 0) {
+        if (std::getenv("CI") != nullptr)
+            FAIL() << "patch is not installed (Debian package patch)";
+        GTEST_SKIP() << "patch is not installed (Debian package patch)";
+    }
     const std::vector<std::string> originals = {
         messy,
         // Two changes far apart: two hunks.
