@@ -38,8 +38,10 @@ struct FixIt {
 struct Finding {
     Severity severity = Severity::ERROR;
     Code id = Code::SYNTAX_ERROR;
-    std::string code;  // the code's name: stable, explained by fsmcheck --explain and fsmcheck(1)
-    SourcePlace place; // the line is the one fsm2cpp names, where it names one
+    std::string code; // the code's name: stable, explained by fsmcheck --explain and fsmcheck(1)
+    // Where the mistake is: the line fsm2cpp names, where it names one, unless the text says
+    // which line fsm2cpp names (a head's kind error, a missing brace).
+    SourcePlace place;
     std::string message;
     std::vector<FindingNote> notes;
     std::vector<FixIt> fixes; // none when no repair is mechanical

@@ -182,9 +182,11 @@ inline constexpr CodeEntry codeEntries[codeCount] = {
      "the version text breaks the generated string",
      "The version text, which goes between the quotes of a generated string literal unchanged, "
      "breaks it: a trailing backslash, a \\x without hex digits, an incomplete universal "
-     "character name, a carriage return, a raw string that does not end, or a double quote "
-     "that ends the literal and is not followed by another literal or a comment.",
-     FSM2CPP_DOOR_ITEMS "Version 1.0 \"beta\"\n{\n  Closed *\n}\n",
+     "character name, a carriage return, a raw string that does not end or whose delimiter "
+     "the compiler refuses, a double quote followed by a word (a user-defined literal), or a "
+     "double quote that ends the literal and is followed neither by another plain or u8 "
+     "literal nor by ';' and a line comment.",
+     FSM2CPP_DOOR_ITEMS "Version 2.1 for the 4\" display\n{\n  Closed *\n}\n",
      "write \\\\ for a backslash and \\\" for a quote."},
     {Code::FILE_NAME_TOO_LONG, "file-name-too-long", Severity::ERROR, Check::FILE_NAMES,
      "a file name longer than 255 bytes",

@@ -130,9 +130,10 @@ void checkEchoedText(CheckContext& context, FindingList& list) {
             --place.lastColumn;
         }
         if (!bytes.empty()) {
-            bool one = bytes.size() == 1;
+            QuotedText stray = quotedText(bytes);
+            bool one = stray.characters == 1;
             findings.add<Code::STRAY_CHARACTERS>(
-                place, quoted(bytes) + (one ? " is" : " are") +
+                place, stray.text + (one ? " is" : " are") +
                            " not part of the language; fsm2cpp copies " + (one ? "it" : "them") +
                            " to standard output: remove " + (one ? "it" : "them"));
         }

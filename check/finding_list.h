@@ -42,6 +42,14 @@ template <Check check> class CheckFindings {
 // The name in single quotes, with bytes that are not printable ASCII shown as \xNN.
 std::string quoted(std::string_view name);
 
+// Text in single quotes as it reads: a valid UTF-8 character as itself, any other byte that is
+// not printable ASCII as \xNN; and how many characters that is, each such byte one.
+struct QuotedText {
+    std::string text;
+    std::size_t characters = 0;
+};
+QuotedText quotedText(std::string_view bytes);
+
 // Where a registered name was first mentioned.
 inline SourcePlace firstPlaceOf(const NameEntry& entry) {
     return entry.firstPlace;

@@ -1,9 +1,12 @@
+#include "check/brace_layout.h"
 #include "check/checks.h"
 
 #include "language/token.h"
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace fsm2cpp {
 
@@ -89,11 +92,22 @@ class FrontEndFindings {
     void reportSyntaxError(const Diagnostic& diagnostic);
     std::string expectedText(const Diagnostic& diagnostic) const;
     SourcePlace reportedPlace(const Diagnostic& diagnostic) const;
+    // A head's kind error stands on the head; a next state's on the line fsm2cpp names.
+    SourcePlace kindErrorPlace(const Diagnostic& diagnostic) const;
+    // ", which fsm2cpp reports on line N", when the finding stands on another line.
+    std::string fsm2cppLine(const Diagnostic& diagnostic) const;
     // The last token the parser took, which the token a syntax error found follows; none
     // when it took none.
     const Token* lastTakenToken() const;
     // Whether the token that starts at the place is a state's head.
     bool isStateHead(const SourcePlace& place) const;
+    // A name that a head declares, though the head was left out of the model for an error
+    // reported there, or that stands in the text after a syntax error the parse stopped at:
+    // "never declared" would only follow from that error.
+    bool isDeclaredInError(std::string_view name);
+    bool isDeclaredAfterTheEnd(std::string_view name);
+    bool isRejectedHeadBefore(std::string_view name, const SourcePlace& place);
+    void collectNames();
 
     const Analysis& analysis_;
     const SourceLines& lines_;
@@ -105,7 +119,53 @@ class FrontEndFindings {
         std::string name;
     };
     std::vector<PendingSuperState> undefinedSuperStates_;
+    bool namesCollected_ = false;
+    // The names of the heads the parser took, with the first place of each.
+    std::unordered_map<std::string_view, SourcePlace> headNames_;
+    std::unordered_set<std::string_view> unparsedWords_; // the words after a stopped parse
+    // Names used as states and found only after the closing "}": notes of the syntax error
+    // there, which the stray "}" explains.
+    std::vector<FindingNote> declaredAfterTheEnd_;
 };
+
+void FrontEndFindings::collectNames() {
+    if (namesCollected_)
+        return;
+    namesCollected_ = true;
+    for (const Token& token : analysis_.tokens) {
+        if (token.role == TokenRole::STATE_HEAD)
+            headNames_.emplace(analysis_.textOf(token), token.place);
+        else if (token.role == TokenRole::UNPARSED && token.code == WORD)
+            unparsedWords_.insert(analysis_.textOf(token));
+    }
+}
+
+// An accepted head declares its name, so a head of a name never declared was left out.
+bool FrontEndFindings::isDeclaredInError(std::string_view name) {
+    collectNames();
+    return headNames_.count(name) > 0;
+}
+
+bool FrontEndFindings::isDeclaredAfterTheEnd(std::string_view name) {
+    collectNames();
+    return unparsedWords_.count(name) > 0;
+}
+
+// The place is the super state's name in a derived state's head, after the head's own name.
+bool FrontEndFindings::isRejectedHeadBefore(std::string_view name, const SourcePlace& place) {
+    collectNames();
+    auto head = headNames_.find(name);
+    if (head == headNames_.end())
+        return false;
+    const std::vector<Token>& tokens = analysis_.tokens;
+    auto at = std::lower_bound(tokens.begin(), tokens.end(), place,
+                               [](const Token& token, const SourcePlace& where) {
+                                   return startsBefore(token.place, where);
+                               });
+    while (at != tokens.begin() && (at - 1)->role != TokenRole::STATE_HEAD)
+        --at;
+    return at != tokens.begin() && startsBefore(head->second, (at - 1)->place);
+}
 
 // The parser takes tokens in input order and stops for good, so the tokens it took come first.
 const Token* FrontEndFindings::lastTakenToken() const {
@@ -204,9 +264,42 @@ SourcePlace FrontEndFindings::reportedPlace(const Diagnostic& diagnostic) const 
     return {diagnostic.reportedLine, column, column};
 }
 
+SourcePlace FrontEndFindings::kindErrorPlace(const Diagnostic& diagnostic) const {
+    return isStateHead(diagnostic.place) ? diagnostic.place : reportedPlace(diagnostic);
+}
+
+std::string FrontEndFindings::fsm2cppLine(const Diagnostic& diagnostic) const {
+    if (kindErrorPlace(diagnostic).line == reportedPlace(diagnostic).line)
+        return "";
+    return " (fsm2cpp reports it on line " + std::to_string(diagnostic.reportedLine) +
+           ", where the token after the head stands)";
+}
+
 void FrontEndFindings::reportSyntaxError(const Diagnostic& diagnostic) {
     SourcePlace place = reportedPlace(diagnostic);
-    Finding& finding = findings_.add<Code::SYNTAX_ERROR>(place, expectedText(diagnostic));
+    std::string text = expectedText(diagnostic);
+    if (std::optional<BraceDiagnosis> brace = diagnoseMissingBrace(analysis_, diagnostic, text)) {
+        Finding& finding = findings_.add<Code::SYNTAX_ERROR>(brace->place, brace->message);
+        finding.notes = std::move(brace->notes);
+        finding.notes.push_back({place, "fsm2cpp reports the syntax error here"});
+        for (const FindingNote& use : declaredAfterTheEnd_)
+            finding.notes.push_back({use.place, use.message + " is used as a state here, and "
+                                                              "fsm2cpp reports it as never "
+                                                              "declared first: its name follows "
+                                                              "only after the closing '}'"});
+        finding.fixes.push_back(std::move(brace->fix));
+        return;
+    }
+    Finding& finding = findings_.add<Code::SYNTAX_ERROR>(place, text);
+    for (const FindingNote& use : declaredAfterTheEnd_)
+        finding.notes.push_back({use.place, use.message + " is used as a state here, and fsm2cpp "
+                                                          "reports it as never declared first: "
+                                                          "its name follows only after the "
+                                                          "closing '}'"});
+    if (diagnostic.foundToken == END_OF_INPUT && diagnostic.openConstruct != OpenConstruct::NONE)
+        finding.notes.push_back(
+            {diagnostic.openedAt, std::string(constructName(diagnostic.openConstruct)) +
+                                      "'s '{' is here, and no '}' closes it"});
     bool versionWord =
         diagnostic.foundToken == VERSION_LINE && diagnostic.openConstruct != OpenConstruct::NONE;
     if (place.line != diagnostic.place.line && !versionWord)
@@ -266,8 +359,8 @@ void FrontEndFindings::report(const Diagnostic& diagnostic) {
                 : "the next state " + name +
                       " is a super state, which has no instance to switch to; name one of "
                       "its concrete sub states";
-        Finding& finding =
-            findings_.add<Code::SUPER_STATE_AS_STATE>(reportedPlace(diagnostic), text);
+        Finding& finding = findings_.add<Code::SUPER_STATE_AS_STATE>(
+            kindErrorPlace(diagnostic), text + fsm2cppLine(diagnostic));
         finding.notes.push_back(
             {diagnostic.declaredAt, name + " is declared as a super state here"});
         return;
@@ -278,13 +371,15 @@ void FrontEndFindings::report(const Diagnostic& diagnostic) {
                                         "state: drop the parentheses or choose another name"
                                : name + " is a concrete state and cannot be a super state; "
                                         "derive from a state declared in parentheses";
-        Finding& finding =
-            findings_.add<Code::STATE_AS_SUPER_STATE>(reportedPlace(diagnostic), text);
+        Finding& finding = findings_.add<Code::STATE_AS_SUPER_STATE>(
+            kindErrorPlace(diagnostic), text + fsm2cppLine(diagnostic));
         finding.notes.push_back(
             {diagnostic.declaredAt, name + " is declared as a concrete state here"});
         return;
     }
     case DiagnosticKind::NotDefined: {
+        if (isRejectedHeadBefore(diagnostic.text, diagnostic.place))
+            return; // the super state's own head was in error, and said so
         std::string text = "the super state " + name +
                            " is not declared before this head; declare (" +
                            std::string(diagnostic.text) + ") earlier in the state list";
@@ -294,6 +389,12 @@ void FrontEndFindings::report(const Diagnostic& diagnostic) {
         return;
     }
     case DiagnosticKind::NeverDeclared:
+        if (isDeclaredInError(diagnostic.text))
+            return;
+        if (isDeclaredAfterTheEnd(diagnostic.text)) {
+            declaredAfterTheEnd_.push_back({diagnostic.place, name});
+            return;
+        }
         findings_.add<Code::UNDECLARED_STATE>(
             reportedPlace(diagnostic),
             name + " is used as a state but never declared; add a block for " + name +

@@ -132,10 +132,11 @@ void writeLocus(std::string& out, std::string_view file, const SourcePlace& plac
            colours.paint(caret, "01;32") + "\n";
 }
 
+// The columns of the first and the last byte; an empty place ends before it starts.
 nlohmann::json placeJson(const SourcePlace& place) {
     return {{"line", place.line},
             {"column", place.firstColumn},
-            {"end_column", std::max(place.lastColumn, place.firstColumn)}};
+            {"end_column", std::max(place.lastColumn, place.firstColumn - 1)}};
 }
 
 } // namespace

@@ -118,55 +118,136 @@ std::size_t skipBetweenLiterals(std::string_view text, std::size_t at) {
     }
 }
 
-// A raw literal's text after its R": the delimiter, "(", then anything up to ")delimiter\"".
-// Returns the offset after that closing quote, or npos when the text holds none.
-std::size_t rawLiteralEnd(std::string_view text, std::size_t at) {
-    std::size_t open = text.find('(', at);
-    if (open == std::string_view::npos || open - at > 16)
-        return std::string_view::npos;
-    std::string_view delimiter = text.substr(at, open - at);
-    if (delimiter.find_first_of(" )\\\t\v\f") != std::string_view::npos)
-        return std::string_view::npos;
-    std::string closing = ")" + std::string(delimiter) + "\"";
-    std::size_t close = text.find(closing, open + 1);
-    return close == std::string_view::npos ? close : close + closing.size();
+// A byte that may go on an identifier, and so a user-defined literal's suffix: g++ takes "$"
+// and the bytes of UTF-8 characters too.
+bool isIdentifierByte(char c) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '$' || byte >= 0x80;
 }
 
-// After the quote at `at` that closes a literal: the compiler joins the literals that follow,
-// "a" "b", "a" u8"b" and "a" R"(b)"; the generated closing quote ends the text. Returns the
-// offset inside the next ordinary literal, the text's size when a raw literal took the closing
-// quote, or npos after reporting an error.
-std::size_t nextLiteral(std::string_view text, std::size_t at, const SourcePlace& place,
-                        VersionFindings& findings) {
-    std::size_t quote = at;
-    for (;;) {
-        std::size_t next = skipBetweenLiterals(text, at + 1);
-        if (text.substr(next, 2) == "u8")
-            next += 2;
-        if (next < text.size() && text[next] == '"')
-            return next + 1;
-        if (text.substr(next, 2) != "R\"") {
-            findings.add<Code::BAD_VERSION_TEXT>(
-                columnsOf(place, quote, quote + 1),
-                "the double quote in the version text ends the generated string "
-                "early; write '\\\"' for a quote");
-            return std::string_view::npos;
-        }
-        // The raw literal may end with the generated closing quote.
-        std::string withQuote = std::string(text) + "\"";
-        std::size_t end = rawLiteralEnd(withQuote, next + 2);
-        if (end == std::string_view::npos) {
-            findings.add<Code::BAD_VERSION_TEXT>(
-                columnsOf(place, next, next + 2),
-                "the raw string in the version text does not end in the text, so the "
-                "generated string runs on; close it");
-            return std::string_view::npos;
-        }
-        if (end == withQuote.size())
-            return text.size();
-        at = end - 1; // the raw literal's own closing quote
-        quote = at;
+// A character that a raw literal's delimiter may hold: the basic source characters but the
+// blanks, the parentheses and the backslash.
+bool isDelimiterCharacter(char c) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    return byte > ' ' && byte < 0x7f && c != '(' && c != ')' && c != '\\' && c != '$' && c != '@' &&
+           c != '`';
+}
+
+constexpr std::size_t none = std::string_view::npos;
+
+// The literal that opens at `at`, after the closing quote of the one before, as the compiler
+// joins them: "a" "b", "a" u8"b", "a" R"(b)". The line after the text is the generated closing
+// quote and ";". Returns the offset inside the next ordinary literal, the text's size when the
+// rest needs no check, or none after reporting an error.
+class LiteralJoin {
+  public:
+    LiteralJoin(std::string_view text, const SourcePlace& place, VersionFindings& findings)
+        : text_(text), place_(place), findings_(findings) {}
+
+    std::size_t afterClosingQuote(std::size_t quote);
+
+  private:
+    std::size_t error(std::size_t from, std::size_t to, const std::string& message) {
+        findings_.add<Code::BAD_VERSION_TEXT>(columnsOf(place_, from, to), message);
+        return none;
     }
+    std::size_t endsEarly(std::size_t quote) {
+        return error(quote, quote + 1,
+                     "the double quote in the version text ends the generated string early; "
+                     "write '\\\"' for a quote");
+    }
+    std::size_t afterSemicolon(std::size_t quote, std::size_t semicolon);
+    std::size_t rawLiteral(std::size_t prefix, std::size_t quote);
+
+    std::string_view text_;
+    const SourcePlace& place_;
+    VersionFindings& findings_;
+};
+
+std::size_t LiteralJoin::afterClosingQuote(std::size_t quote) {
+    for (;;) {
+        std::size_t suffix = quote + 1;
+        bool startsWord = suffix < text_.size() && isIdentifierByte(text_[suffix]) &&
+                          !(text_[suffix] >= '0' && text_[suffix] <= '9');
+        while (startsWord && suffix < text_.size() && isIdentifierByte(text_[suffix]))
+            ++suffix;
+        if (suffix > quote + 1)
+            return error(quote + 1, suffix,
+                         "the word right after the double quote makes the generated string a "
+                         "user-defined literal, which no literal operator defines; write "
+                         "'\\\"' for a quote, or a blank before the next literal");
+        std::size_t next = skipBetweenLiterals(text_, quote + 1);
+        if (next < text_.size() && text_[next] == '"')
+            return next + 1;
+        if (next < text_.size() && text_[next] == ';')
+            return afterSemicolon(quote, next);
+        std::size_t word = next;
+        while (word < text_.size() && isIdentifierByte(text_[word]))
+            ++word;
+        std::string_view prefix = text_.substr(next, word - next);
+        if (word == next || word >= text_.size() || text_[word] != '"')
+            return endsEarly(quote);
+        if (prefix == "u8")
+            return word + 1;
+        if (prefix == "R" || prefix == "u8R") {
+            std::size_t end = rawLiteral(next, word);
+            if (end == none || end == text_.size())
+                return end;
+            quote = end;
+            continue;
+        }
+        if (prefix == "L" || prefix == "u" || prefix == "U" || prefix == "LR" || prefix == "uR" ||
+            prefix == "UR")
+            return error(next, word + 1,
+                         "the version text joins a literal of wide, UTF-16 or UTF-32 characters "
+                         "to the generated string, which then cannot initialize its char array; "
+                         "write a plain or u8 literal");
+        return endsEarly(quote);
+    }
+}
+
+// "...";// comments out the generated closing quote; "..."; alone leaves it to open a string.
+std::size_t LiteralJoin::afterSemicolon(std::size_t quote, std::size_t semicolon) {
+    std::size_t next = skipBetweenLiterals(text_, semicolon + 1);
+    if (text_.substr(next, 2) == "//")
+        return text_.size();
+    if (next >= text_.size())
+        return error(quote, semicolon + 1,
+                     "the version text ends the generated declaration, and the closing quote "
+                     "that fsm2cpp writes after it opens a string that does not end; end the "
+                     "text with '//' or write '\\\"' for a quote");
+    return error(quote, semicolon + 1,
+                 "the version text ends the generated declaration and goes on with other code; "
+                 "write '\\\"' for a quote");
+}
+
+// A raw literal from its prefix: R", the delimiter, "(", then anything up to ")delimiter\"",
+// whose quote may be the generated closing quote. Returns the offset of its closing quote, the
+// text's size when that is the generated one, or none after reporting an error.
+std::size_t LiteralJoin::rawLiteral(std::size_t prefix, std::size_t quote) {
+    std::size_t open = text_.find('(', quote + 1);
+    std::string_view delimiter =
+        open == none ? std::string_view() : text_.substr(quote + 1, open - quote - 1);
+    if (open != none && delimiter.size() <= 16)
+        for (char c : delimiter)
+            if (!isDelimiterCharacter(c))
+                return error(prefix, open + 1,
+                             "the raw string's delimiter in the version text holds a character "
+                             "that the compiler does not take there; use letters, digits and "
+                             "punctuation other than '$', '@' and '`'");
+    if (open != none && delimiter.size() <= 16) {
+        std::string closing = ")" + std::string(delimiter) + "\"";
+        std::string withQuote = std::string(text_) + "\"";
+        std::size_t close = withQuote.find(closing, open + 1);
+        if (close != none) {
+            std::size_t end = close + closing.size() - 1;
+            return end == text_.size() ? text_.size() : end;
+        }
+    }
+    return error(prefix, quote + 1,
+                 "the raw string in the version text does not end in the text, so the "
+                 "generated string runs on; close it");
 }
 
 // The generated line is: static char _versID[] = "TEXT"; so the text must read as the inside
@@ -189,7 +270,7 @@ void checkLiteralText(std::string_view text, const SourcePlace& place, VersionFi
             return;
         }
         if (c == '"') {
-            at = nextLiteral(text, at, place, findings);
+            at = LiteralJoin(text, place, findings).afterClosingQuote(at);
             if (at == std::string_view::npos)
                 return;
             continue;

@@ -89,7 +89,7 @@ const CodeCase codeCases[] = {
      "the description has no Initial item and no concrete state, so the generated machine has "
      "no state to start in; declare a concrete state",
      ""},
-    {Code::BAD_VERSION_TEXT, "4:13",
+    {Code::BAD_VERSION_TEXT, "4:22",
      "the double quote in the version text ends the generated string early; write '\\\"' for a "
      "quote",
      ""},

@@ -368,42 +368,17 @@ std::vector<HazardCase> hazardCases() {
     }
 
     // The version text between the quotes of the generated string.
-    for (const char* text : {"1.0\\",
-                             "1.0\\\\",
-                             "\\x",
-                             "\\xg",
-                             "\\x41",
-                             "\\x100",
-                             "\\777",
-                             "\\8",
-                             "\\q",
-                             "a\"b",
-                             "a\" \"b",
-                             "a\"\"b",
-                             "a\"x",
-                             "\\u12",
-                             "\\u0041",
-                             "\\u00e9",
-                             "\\U0001F600",
-                             "\\ud800",
-                             "1.0\r2",
-                             "tab\there",
-                             "\\\"quoted\\\"",
-                             "\\?",
-                             "\\0",
-                             "a\" /* c */ \"b",
-                             "\xc3\xa9t\xc3\xa9",
-                             "\x01 control",
-                             "\\U00110000",
-                             "\\U80000000",
-                             "\\u0001",
-                             "a\" u8\"b",
-                             "a\" R\"x(b)x",
-                             "a\" R\"x(b)x\" \"c",
-                             "a\" R\"(b",
-                             "a\" // c",
-                             "a\" L\"b",
-                             "\xff\xfe"})
+    for (const char* text :
+         {"1.0\\", "1.0\\\\", "\\x", "\\xg", "\\x41", "\\x100", "\\777", "\\8", "\\q", "a\"b",
+          "a\" \"b", "a\"\"b", "a\"x", "\\u12", "\\u0041", "\\u00e9", "\\U0001F600", "\\ud800",
+          "1.0\r2", "tab\there", "\\\"quoted\\\"", "\\?", "\\0", "a\" /* c */ \"b",
+          "\xc3\xa9t\xc3\xa9", "\x01 control", "\\U00110000", "\\U80000000", "\\u0001", "a\" u8\"b",
+          "a\" R\"x(b)x", "a\" R\"x(b)x\" \"c", "a\" R\"(b", "a\" // c", "a\" L\"b", "\xff\xfe",
+          // Suffixes, prefixes, raw delimiters and a ';' in the text.
+          "1\"u8\"x", "1\"R\"(x)", "1\"_x", "1\"$", "1\" R\"$(x)$", "1\" R\"@(x)@",
+          "1\" R\"ab(x)ab", "1\" R\"x(a)x\"y", "1\" R\"x(a)x\" \"y", "1\" u8R\"(x)", "1\" LR\"(x)",
+          "1\" u\"x", "1\"/**/\"x", "1\" /* a", "1\";//", "1\" ; /* c */ // d", "1\";", "1\" ;",
+          "1\" \"", "1\" \"\""})
         add("version text", {{"V", std::string("Version ") + text}});
 
     // The machine's file name at the limit.

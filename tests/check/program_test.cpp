@@ -64,10 +64,12 @@ TEST(Program, ExplainsWhatFsm2cppRejects) {
         {header + "{\n (S) *\n A : S go S {}\n}\n",
          "<stdin>:6:11: error: the next state 'S' is a super state, which has no instance to "
          "switch to; name one of its concrete sub states [super-state-as-state]"},
-        // The check of a head waits for the next token: fsm2cpp names the line of the "{".
+        // The check of a head waits for the next token: fsm2cpp names the line of the "{", and
+        // the finding stands on the head.
         {header + "{\n (S) *\n S\n {\n }\n}\n",
-         "<stdin>:7:2: error: 'S' is a super state; a head without parentheses cannot reopen it "
-         "as a concrete state: write (S) or choose another name [super-state-as-state]"},
+         "<stdin>:6:2: error: 'S' is a super state; a head without parentheses cannot reopen it "
+         "as a concrete state: write (S) or choose another name (fsm2cpp reports it on line 7, "
+         "where the token after the head stands) [super-state-as-state]"},
         {header + "{\n A *\n (A) *\n}\n",
          "<stdin>:6:3: error: 'A' is a concrete state; it cannot be reopened as a super state: "
          "drop the parentheses or choose another name [state-as-super-state]"},

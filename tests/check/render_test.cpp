@@ -147,6 +147,13 @@ TEST(RenderJson, EveryFieldOfAFindingAndItsNotes) {
         "notes": [{"line": 1, "column": 1, "end_column": 1, "message": "note"}]}])"));
 }
 
+// An empty place, where something is missing, has an empty span: it ends before it starts.
+TEST(RenderJson, AnEmptyPlaceHasAnEmptySpan) {
+    nlohmann::json all = nlohmann::json::parse(renderJson(oneFinding("ab\n", {1, 3, 2}), "f"));
+    EXPECT_EQ(all[0]["column"], 3);
+    EXPECT_EQ(all[0]["end_column"], 2);
+}
+
 TEST(RenderJson, SeveralFilesInOneArrayAndBytesThatAreNotUtf8) {
     JsonReport report;
     EXPECT_EQ(report.text(), "[]\n");
