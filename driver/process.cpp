@@ -10,15 +10,29 @@
 
 namespace fsm2cpp {
 
-void ensureStandardStreams() {
+namespace {
+
+// Opens /dev/null on each closed descriptor of 0, 1 and 2, in the mode given for it.
+void openClosedStandardStreams(const int (&modes)[3]) {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
         // open() takes the lowest free descriptor, which is this one.
-        int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        int opened = open("/dev/null", modes[fd]);
         if (opened != fd && opened != -1)
             close(opened);
     }
+}
+
+} // namespace
+
+void ensureStandardStreams() {
+    openClosedStandardStreams({O_RDONLY, O_WRONLY, O_WRONLY});
+}
+
+void ensureStandardStreamsOfFilter() {
+    // Open for reading only, a standard output refuses every write.
+    openClosedStandardStreams({O_RDONLY, O_RDONLY, O_WRONLY});
 }
 
 namespace {
