@@ -32,6 +32,8 @@ need meson meson
 need ninja ninja-build
 [ -f /usr/share/bash-completion/bash_completion ] || missing="$missing bash-completion"
 need tmux tmux
+# patch applies fsmfmt's unified diffs in its test.
+need patch patch
 
 "$(dirname "$0")/install-build-deps.sh"
 if [ -n "$missing" ]; then
