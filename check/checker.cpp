@@ -68,7 +68,7 @@ bool isSilenced(const Finding& finding, const CheckOptions& options, const Direc
 
 // The findings, and the read error; the caller adds the text.
 CheckResult findingsOf(const Analysis& analysis, const CheckOptions& options) {
-    CheckContext context(analysis);
+    CheckContext context(analysis, options.fixes);
     FindingList findings;
     for (const CheckStep& step : checkSteps)
         if (isWanted(step.check, options, context.directives))

@@ -50,6 +50,8 @@ struct Finding {
 struct CheckOptions {
     std::vector<std::string> disabledCodes; // warnings not to report
     bool warningsAsErrors = false;
+    // Whether findings carry their fixes; a renaming fix reads every token once more.
+    bool fixes = true;
 };
 
 struct CheckResult {

@@ -4,8 +4,10 @@
 
 #include "analysis/analysis.h"
 #include "check/finding_list.h"
+#include "check/fixes.h"
 #include "check/front_end_findings.h"
 
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -33,21 +35,33 @@ Directives readDirectives(const SourceLines& lines, int firstTokenLine);
 SourcePlace firstTakenTokenPlace(const Analysis& analysis);
 
 struct CheckContext {
-    explicit CheckContext(const Analysis& analysis)
+    CheckContext(const Analysis& analysis, bool fixes)
         : analysis(analysis), model(*analysis.model), lines(analysis.lines),
-          start(firstTakenTokenPlace(analysis)), directives(readDirectives(lines, start.line)) {}
+          start(firstTakenTokenPlace(analysis)), directives(readDirectives(lines, start.line)),
+          fixes(fixes) {}
 
     const Analysis& analysis;
     const StateModel& model;
     const SourceLines& lines;
     SourcePlace start; // where the findings about the whole description stand
     Directives directives;
+    bool fixes; // whether to make the findings' fixes
     // Set by the front end's check.
     FrontEndSummary frontEnd;
     // The description was read through its closing "}" and the front end found no error: a
     // declaration in error is left out of the model, so the checks of the whole machine would
     // only repeat that error in other words.
     bool complete = false;
+
+    // The tokens of each name, for fixes that rename; made on first use.
+    const MentionIndex& mentions() {
+        if (!mentions_)
+            mentions_ = std::make_unique<MentionIndex>(analysis);
+        return *mentions_;
+    }
+
+  private:
+    std::unique_ptr<MentionIndex> mentions_;
 };
 
 void checkFrontEnd(CheckContext& context, FindingList& findings);

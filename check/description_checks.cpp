@@ -1,6 +1,7 @@
 // Warnings about a description that fsm2cpp accepts and whose code compiles, but that likely
 // does not do what its author meant.
 #include "check/checks.h"
+#include "check/fixes.h"
 #include "codegen/generated_names.h"
 
 #include <unordered_map>
@@ -47,6 +48,13 @@ void checkRepeatedItems(CheckContext& context, FindingList& list) {
             finding.notes.push_back(
                 {isVersion ? earlier->keywordPlace : earlier->namePlace,
                  "the " + keyword + " " + quoted(earlier->text) + " given here is replaced"});
+            // The earlier item's keyword and name, or its version line.
+            std::size_t first = tokenAt(context.analysis, earlier->keywordPlace);
+            std::size_t last = isVersion ? first : tokenAt(context.analysis, earlier->namePlace);
+            if (last < context.analysis.tokens.size())
+                finding.fixes.push_back(
+                    {"remove the one on line " + std::to_string(earlier->keywordPlace.line),
+                     {removalOf(context.analysis, first, last)}});
         }
         earlier = &item;
     }
@@ -132,10 +140,13 @@ void checkEchoedText(CheckContext& context, FindingList& list) {
         if (!bytes.empty()) {
             QuotedText stray = quotedText(bytes);
             bool one = stray.characters == 1;
-            findings.add<Code::STRAY_CHARACTERS>(
+            Finding& finding = findings.add<Code::STRAY_CHARACTERS>(
                 place, stray.text + (one ? " is" : " are") +
                            " not part of the language; fsm2cpp copies " + (one ? "it" : "them") +
                            " to standard output: remove " + (one ? "it" : "them"));
+            finding.fixes.push_back(
+                {one ? "delete it" : "delete them",
+                 {{place.line, place.firstColumn, place.line, place.lastColumn + 1, ""}}});
         }
         if (opener)
             findings.add<Code::UNCLOSED_COMMENT>(

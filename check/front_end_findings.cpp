@@ -1,5 +1,6 @@
 #include "check/brace_layout.h"
 #include "check/checks.h"
+#include "check/fixes.h"
 
 #include "language/token.h"
 
@@ -80,8 +81,9 @@ bool startsBefore(const SourcePlace& a, const SourcePlace& b) {
 
 class FrontEndFindings {
   public:
-    FrontEndFindings(const Analysis& analysis, FindingList& findings)
-        : analysis_(analysis), lines_(analysis.lines), findings_(findings), list_(findings) {}
+    FrontEndFindings(CheckContext& context, FindingList& findings)
+        : context_(context), analysis_(context.analysis), lines_(context.lines),
+          findings_(findings), list_(findings) {}
 
     void report(const Diagnostic& diagnostic);
     // Adds to each naming error what the finished model knows (a super state declared later).
@@ -106,9 +108,11 @@ class FrontEndFindings {
     // "never declared" would only follow from that error.
     bool isDeclaredInError(std::string_view name);
     bool isDeclaredAfterTheEnd(std::string_view name);
+    std::vector<FixIt> undeclaredStateFixes(std::string_view name);
     bool isRejectedHeadBefore(std::string_view name, const SourcePlace& place);
     void collectNames();
 
+    CheckContext& context_;
     const Analysis& analysis_;
     const SourceLines& lines_;
     CheckFindings<Check::FRONT_END> findings_;
@@ -126,6 +130,8 @@ class FrontEndFindings {
     // Names used as states and found only after the closing "}": notes of the syntax error
     // there, which the stray "}" explains.
     std::vector<FindingNote> declaredAfterTheEnd_;
+    std::vector<std::string_view> concreteStates_; // for the names nearest an undeclared one
+    std::size_t suggestionWork_ = 0;
 };
 
 void FrontEndFindings::collectNames() {
@@ -395,12 +401,59 @@ void FrontEndFindings::report(const Diagnostic& diagnostic) {
             declaredAfterTheEnd_.push_back({diagnostic.place, name});
             return;
         }
-        findings_.add<Code::UNDECLARED_STATE>(
-            reportedPlace(diagnostic),
-            name + " is used as a state but never declared; add a block for " + name +
-                " to the state list, or correct the name");
+        findings_
+            .add<Code::UNDECLARED_STATE>(reportedPlace(diagnostic),
+                                         name +
+                                             " is used as a state but never declared; add "
+                                             "a block for " +
+                                             name + " to the state list, or correct the name")
+            .fixes = undeclaredStateFixes(diagnostic.text);
         return;
     }
+}
+
+// The declared states nearest to the name, each replacing every mention of it, then a block
+// for it before the closing "}" of the state list.
+std::vector<FixIt> FrontEndFindings::undeclaredStateFixes(std::string_view name) {
+    std::vector<FixIt> fixes;
+    if (!context_.fixes)
+        return fixes;
+    if (concreteStates_.empty())
+        for (const NameEntry* entry = analysis_.model->stateNames.first(); entry;
+             entry = entry->next)
+            if (entry->state != nullptr && isConcrete(entry->state->kind))
+                concreteStates_.push_back(entry->name());
+    // Each comparison is short, but a description with thousands of undeclared names and
+    // states would pay for all pairs; past a budget only the block is offered.
+    suggestionWork_ += concreteStates_.size();
+    if (suggestionWork_ <= 5000000)
+        for (std::string_view nearest : nearestNames(name, concreteStates_, 3)) {
+            FixIt fix = renameEverywhere(analysis_, context_.mentions(), name,
+                                         {TokenRole::NEXT_STATE, TokenRole::INITIAL_STATE},
+                                         std::string(nearest));
+            fix.title = "did you mean '" + std::string(nearest) + "'?";
+            fixes.push_back(std::move(fix));
+        }
+    const Token* closing = lastTakenToken();
+    if (closing == nullptr || closing->code != '}')
+        return fixes;
+    std::size_t index = static_cast<std::size_t>(closing - analysis_.tokens.data());
+    bool ownLine = index == 0 || analysis_.tokens[index - 1].place.line != closing->place.line;
+    std::string indent = "  ";
+    for (const Token& token : analysis_.tokens)
+        if (token.role == TokenRole::STATE_HEAD) {
+            std::string_view line = lines_.line(token.place.line);
+            std::size_t blanks = line.find_first_not_of(" \t");
+            if (blanks != std::string_view::npos && blanks > 0)
+                indent = std::string(line.substr(0, blanks));
+            break;
+        }
+    std::string block = std::string(name) + " {\n" + indent + "}";
+    TextEdit edit = ownLine ? insertionAt(closing->place.line, 1, indent + block + "\n")
+                            : insertionAt(closing->place.line, closing->place.firstColumn,
+                                          std::string(name) + " { } ");
+    fixes.push_back({"add a block for '" + std::string(name) + "'", {edit}});
+    return fixes;
 }
 
 void FrontEndFindings::completeWith(const StateModel& model) {
@@ -418,7 +471,7 @@ void FrontEndFindings::completeWith(const StateModel& model) {
 
 void checkFrontEnd(CheckContext& context, FindingList& findings) {
     const Analysis& analysis = context.analysis;
-    FrontEndFindings frontEnd(analysis, findings);
+    FrontEndFindings frontEnd(context, findings);
     for (const StoredDiagnostic& stored : analysis.diagnostics)
         frontEnd.report(stored.view());
     frontEnd.completeWith(*analysis.model);

@@ -3,10 +3,12 @@
 #include "check/checks.h"
 
 #include "check/cxx_names.h"
+#include "check/fixes.h"
 #include "codegen/generated_names.h"
 #include "codegen/generator.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -109,14 +111,24 @@ void checkRequiredItems(CheckContext& context, FindingList& list) {
     MachineView machine(context);
     const StateModel& model = context.model;
     const SourcePlace& start = context.start;
+    // The missing item goes on a line of its own before the first token.
+    auto insertItem = [&](Finding& finding, const std::string& item) {
+        finding.fixes.push_back(
+            {"insert '" + item + "'", {insertionAt(start.line, 1, item + "\n")}});
+    };
+    std::string fsm = machine.fsm.empty() ? unusedName(model, "Machine") : machine.fsm;
+    std::string contextClass =
+        model.contextName.empty() ? unusedName(model, fsm + "Control") : model.contextName;
     if (machine.lastItem(HeaderItem::FSM_NAME) == nullptr)
-        findings.add<Code::MISSING_MACHINE_NAME>(
-            start, "the description has no FSMName item; the generated classes and files "
-                   "are named after the machine: add 'FSMName Name'");
+        insertItem(findings.add<Code::MISSING_MACHINE_NAME>(
+                       start, "the description has no FSMName item; the generated classes and "
+                              "files are named after the machine: add 'FSMName Name'"),
+                   "FSMName " + fsm);
     if (machine.lastItem(HeaderItem::CONTEXT) == nullptr)
-        findings.add<Code::MISSING_CONTEXT>(
-            start, "the description has no Context item; the generated machine derives "
-                   "from the context class: add 'Context ClassName'");
+        insertItem(findings.add<Code::MISSING_CONTEXT>(
+                       start, "the description has no Context item; the generated machine "
+                              "derives from the context class: add 'Context ClassName'"),
+                   "Context " + contextClass);
 
     std::string ownHeader = generatedFileName(machine.fsm, ".h");
     std::string ownSource = generatedFileName(machine.fsm, ".cpp");
@@ -135,21 +147,29 @@ void checkRequiredItems(CheckContext& context, FindingList& list) {
         else if (onlyOwn == nullptr)
             onlyOwn = &item;
     }
+    // The context class's header named after it, as doorControl.h for DoorControl.
+    std::string header = generatedFileName(contextClass, ".h");
+    if (header == ownHeader || header == ownSource)
+        header = generatedFileName(contextClass + "Context", ".h");
     if (contextHeader) {
         // A header that declares the context class is there.
     } else if (onlyOwn != nullptr) {
-        findings.add<Code::MISSING_HEADER>(
-            onlyOwn->namePlace, quoted(onlyOwn->text) + " is the header that fsm2cpp writes, and "
-                                                        "no other Header declares the context "
-                                                        "class; add 'Header' with the context "
-                                                        "class's header");
+        insertItem(findings.add<Code::MISSING_HEADER>(onlyOwn->namePlace,
+                                                      quoted(onlyOwn->text) +
+                                                          " is the header that fsm2cpp writes, and "
+                                                          "no other Header declares the context "
+                                                          "class; add 'Header' with the context "
+                                                          "class's header"),
+                   "Header " + header);
     } else {
         const HeaderItem* contextItem = machine.lastItem(HeaderItem::CONTEXT);
         std::string whose = contextItem != nullptr ? " " + quoted(contextItem->text) : "";
-        findings.add<Code::MISSING_HEADER>(
-            contextItem != nullptr ? contextItem->namePlace : machine.machinePlaceOr({1, 1, 0}),
-            "no Header item names the header that declares the context class" + whose +
-                "; add 'Header file.h'");
+        insertItem(
+            findings.add<Code::MISSING_HEADER>(
+                contextItem != nullptr ? contextItem->namePlace : machine.machinePlaceOr({1, 1, 0}),
+                "no Header item names the header that declares the context class" + whose +
+                    "; add 'Header file.h'"),
+            "Header " + header);
     }
 
     if (!model.hasInitialState && startingStateName(model).empty())
@@ -185,42 +205,58 @@ void checkCxxNames(CheckContext& context, FindingList& list) {
     CheckFindings<Check::CXX_NAMES> findings(list);
     MachineView machine(context);
     const StateModel& model = context.model;
-    auto check = [&](std::string_view name, const SourcePlace& place, const char* role) {
+    // The rename of every mention of the name that the finding is about.
+    auto rename = [&](Finding& finding, std::string_view name,
+                      std::initializer_list<TokenRole> roles) {
+        if (context.fixes)
+            finding.fixes.push_back(renameEverywhere(context.analysis, context.mentions(), name,
+                                                     roles, unusedName(model, name)));
+    };
+    auto check = [&](std::string_view name, const SourcePlace& place, const char* role,
+                     std::initializer_list<TokenRole> roles) {
         std::string_view dialect = laterKeywordDialect(name);
         if (!dialect.empty())
-            findings.add<Code::PORTABILITY_KEYWORD>(
-                place, quoted(name) + " is a keyword of " + std::string(dialect) +
-                           ", and the generated code uses " + role +
-                           " as a C++ name: it compiles as C++17, but not as " +
-                           (dialect == "C++20" ? "C++20" : "g++'s default -std=gnu++17") +
-                           "; choose another name");
+            rename(findings.add<Code::PORTABILITY_KEYWORD>(
+                       place, quoted(name) + " is a keyword of " + std::string(dialect) +
+                                  ", and the generated code uses " + role +
+                                  " as a C++ name: it compiles as C++17, but not as " +
+                                  (dialect == "C++20" ? "C++20" : "g++'s default -std=gnu++17") +
+                                  "; choose another name"),
+                   name, roles);
         else if (isCxxKeyword(name))
-            findings.add<Code::CXX_KEYWORD>(place, quoted(name) +
-                                                       " is a C++ keyword, and the generated code "
-                                                       "uses " +
-                                                       role +
-                                                       " as a C++ name; choose another name");
+            rename(findings.add<Code::CXX_KEYWORD>(place, quoted(name) +
+                                                              " is a C++ keyword, and the "
+                                                              "generated code uses " +
+                                                              role +
+                                                              " as a C++ name; choose another "
+                                                              "name"),
+                   name, roles);
         else if (name.find('.') != std::string_view::npos)
-            findings.add<Code::INVALID_CXX_NAME>(
-                place, quoted(name) + " holds a '.', and the generated code uses " + role +
-                           " as a C++ name; use letters, digits and '_' only");
+            rename(findings.add<Code::INVALID_CXX_NAME>(
+                       place, quoted(name) + " holds a '.', and the generated code uses " + role +
+                                  " as a C++ name; use letters, digits and '_' only"),
+                   name, roles);
     };
     if (!machine.fsm.empty())
-        check(machine.fsm, machine.machinePlace(), "the machine's name");
+        check(machine.fsm, machine.machinePlace(), "the machine's name", {TokenRole::MACHINE_NAME});
     const HeaderItem* contextItem = machine.lastItem(HeaderItem::CONTEXT);
     if (contextItem != nullptr && !model.contextName.empty())
-        check(model.contextName, contextItem->namePlace, "the context's name");
+        check(model.contextName, contextItem->namePlace, "the context's name",
+              {TokenRole::CONTEXT_NAME});
     for (const NameEntry* event = model.eventNames.first(); event; event = event->next)
-        check(event->name(), firstPlaceOf(*event), "an event's name");
+        check(event->name(), firstPlaceOf(*event), "an event's name", {TokenRole::EVENT});
     for (const NameEntry* action = model.actionNames.first(); action; action = action->next)
-        check(action->name(), firstPlaceOf(*action), "an action's name");
+        check(action->name(), firstPlaceOf(*action), "an action's name", {TokenRole::ACTION});
     for (const State* state : machine.states) {
         std::string_view name = state->name->name();
         if (name.find('.') != std::string_view::npos)
-            findings.add<Code::INVALID_CXX_NAME>(
-                placeOf(state->headMention, *state->name),
-                quoted(name) + " holds a '.', and the generated code names the state's class "
-                               "after it; use letters, digits and '_' only");
+            rename(findings.add<Code::INVALID_CXX_NAME>(
+                       placeOf(state->headMention, *state->name),
+                       quoted(name) + " holds a '.', and the generated code names the state's "
+                                      "class after it; use letters, digits and '_' only"),
+                   name,
+                   {TokenRole::STATE_HEAD, TokenRole::BASE_STATE, TokenRole::NEXT_STATE,
+                    TokenRole::INITIAL_STATE});
     }
 }
 
@@ -489,6 +525,25 @@ void checkGeneratedNames(CheckContext& context, FindingList& list) {
     names.checkStateClasses();
 }
 
+namespace {
+
+// The transition's tokens: its event, its next state and its action part.
+std::optional<TextEdit> transitionRemoval(const Analysis& analysis, const Transition& transition) {
+    std::size_t event = tokenAt(analysis, placeOf(transition.eventMention, *transition.event));
+    const std::vector<Token>& tokens = analysis.tokens;
+    if (event + 2 >= tokens.size())
+        return std::nullopt;
+    std::size_t last = event + 2;
+    if (tokens[last].code == '{')
+        while (last < tokens.size() && tokens[last].code != '}')
+            ++last;
+    if (last >= tokens.size())
+        return std::nullopt;
+    return removalOf(analysis, event, last);
+}
+
+} // namespace
+
 void checkTransitions(CheckContext& context, FindingList& list) {
     CheckFindings<Check::TRANSITIONS> findings(list);
     MachineView machine(context);
@@ -528,6 +583,8 @@ void checkTransitions(CheckContext& context, FindingList& list) {
             finding.notes.push_back(
                 {placeOf(earlier->second->eventMention, *transition->event),
                  "the earlier transition on " + quoted(transition->event->name()) + " is here"});
+            if (std::optional<TextEdit> removal = transitionRemoval(context.analysis, *transition))
+                finding.fixes.push_back({"remove this transition", {*removal}});
         }
 
         for (const Transition* transition : inOrder) {

@@ -23,16 +23,24 @@ SourcePlace columnsOf(const SourcePlace& line, std::size_t from, std::size_t to)
             line.firstColumn + static_cast<int>(to) - 1};
 }
 
+// The fix that writes a backslash before the byte at the offset, escaping it.
+FixIt backslashBefore(const SourcePlace& line, std::size_t at, const char* title) {
+    int column = line.firstColumn + static_cast<int>(at);
+    return {title, {{line.line, column, line.line, column, "\\"}}};
+}
+
 // Scans one escape sequence that starts at the backslash at `at`; returns its end, or npos
 // after reporting an error.
 std::size_t scanEscape(std::string_view text, std::size_t at, const SourcePlace& place,
                        VersionFindings& findings) {
     std::size_t next = at + 1;
     if (next >= text.size()) {
-        findings.add<Code::BAD_VERSION_TEXT>(
-            columnsOf(place, at, at + 1),
-            "the version text ends in a backslash, which escapes the closing quote of "
-            "the generated string; remove it or write two");
+        findings
+            .add<Code::BAD_VERSION_TEXT>(
+                columnsOf(place, at, at + 1),
+                "the version text ends in a backslash, which escapes the closing quote of "
+                "the generated string; remove it or write two")
+            .fixes.push_back(backslashBefore(place, at, "write two backslashes"));
         return std::string_view::npos;
     }
     char kind = text[next];
@@ -94,11 +102,13 @@ std::size_t scanEscape(std::string_view text, std::size_t at, const SourcePlace&
         }
         return end;
     }
-    findings.add<Code::VERSION_ESCAPE>(
-        columnsOf(place, at, next + 1),
-        "'\\" + std::string(1, kind) +
-            "' is no C++ escape sequence; the compiler warns and keeps the character "
-            "alone: write '\\\\' for a backslash");
+    findings
+        .add<Code::VERSION_ESCAPE>(columnsOf(place, at, next + 1),
+                                   "'\\" + std::string(1, kind) +
+                                       "' is no C++ escape sequence; the compiler warns and "
+                                       "keeps the character alone: write '\\\\' for a "
+                                       "backslash")
+        .fixes.push_back(backslashBefore(place, at, "write two backslashes"));
     return next + 1;
 }
 
@@ -153,9 +163,24 @@ class LiteralJoin {
         return none;
     }
     std::size_t endsEarly(std::size_t quote) {
-        return error(quote, quote + 1,
-                     "the double quote in the version text ends the generated string early; "
-                     "write '\\\"' for a quote");
+        findings_
+            .add<Code::BAD_VERSION_TEXT>(
+                columnsOf(place_, quote, quote + 1),
+                "the double quote in the version text ends the generated string early; "
+                "write '\\\"' for a quote")
+            .fixes.push_back(everyQuoteEscaped());
+        return none;
+    }
+    // A backslash before each quote of the text that none stands before.
+    FixIt everyQuoteEscaped() const {
+        FixIt fix{"write \\\" for each quote", {}};
+        for (std::size_t at = 0; at < text_.size(); ++at) {
+            if (text_[at] == '\\')
+                ++at;
+            else if (text_[at] == '"')
+                fix.edits.push_back(backslashBefore(place_, at, "").edits.front());
+        }
+        return fix;
     }
     std::size_t afterSemicolon(std::size_t quote, std::size_t semicolon);
     std::size_t rawLiteral(std::size_t prefix, std::size_t quote);

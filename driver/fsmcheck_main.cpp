@@ -102,6 +102,7 @@ bool colourWanted(std::string_view when) {
 
 Settings readArguments(int argc, char** argv) {
     Settings settings;
+    settings.check.fixes = false; // neither form shows them
     std::string colour = "auto";
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
