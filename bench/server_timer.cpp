@@ -280,6 +280,23 @@ int main(int argc, char** argv) {
     report("diagnostics-after-edit-large", edited);
     reportMean("processor-per-edit-large", editProcessor);
 
+    // The whole document's semantic tokens, against fsm2cpp's run on the same text.
+    std::vector<double> colours;
+    for (int run = 0; run < runs; ++run) {
+        std::string message = Server::frame({{"jsonrpc", "2.0"},
+                                             {"id", id},
+                                             {"method", "textDocument/semanticTokens/full"},
+                                             {"params", {{"textDocument", {{"uri", largeUri}}}}}});
+        Clock::time_point start = Clock::now();
+        server.write(message);
+        Json answer = server.readUntil("", id++);
+        if (answer.contains("error"))
+            break; // a server without the feature
+        colours.push_back(millisecondsBetween(start, server.received()));
+    }
+    if (!colours.empty())
+        report("semanticTokens-full-large", colours);
+
     // The requests on the small text, each at a state mention.
     Json position = initialStatePosition(small);
     Json completionPosition = nextStatePosition(small);
@@ -296,12 +313,21 @@ int main(int argc, char** argv) {
         {"textDocument/hover", {{"position", position}}},
         {"textDocument/completion", {{"position", completionPosition}}},
         {"textDocument/documentLink", Json::object()},
+        {"textDocument/documentHighlight", {{"position", position}}},
+        {"textDocument/foldingRange", Json::object()},
+        {"textDocument/inlayHint",
+         {{"range",
+           {{"start", {{"line", 0}, {"character", 0}}},
+            {"end", {{"line", 1000000}, {"character", 0}}}}}}},
+        {"textDocument/semanticTokens/full", Json::object()},
+        {"workspace/symbol", {{"query", "Idle"}}},
     };
     std::vector<double> changeSmall;
     for (Request& request : requests) {
         request.params["textDocument"] = {{"uri", smallUri}};
         std::vector<double> first, later;
-        for (int run = 0; run < runs; ++run) {
+        bool unanswered = false;
+        for (int run = 0; run < runs && !unanswered; ++run) {
             // A change, then the same request twice: the first builds the index.
             Clock::time_point changed = Clock::now();
             server.write(Server::frame(change(smallUri, 1000 + id, small)));
@@ -316,10 +342,14 @@ int main(int argc, char** argv) {
                 server.write(message);
                 Json answer = server.readUntil("", id++);
                 times->push_back(millisecondsBetween(start, server.received()));
-                if (answer.contains("error"))
+                if (answer.contains("error") && answer["error"]["code"] == -32601)
+                    unanswered = true; // a server without the feature
+                else if (answer.contains("error"))
                     throw std::runtime_error(std::string(request.method) + ": " + answer.dump());
             }
         }
+        if (unanswered)
+            continue;
         report(std::string(request.method) + "-first", first);
         report(std::string(request.method) + "-later", later);
     }

@@ -10,9 +10,11 @@ namespace fsm2cpp {
 
 struct Feature {
     std::string_view method;
-    // The handler of a request on a document, or of one on the workspace.
+    // The handler of a request on a document, or of one on the workspace, or of one on a
+    // document whose result comes as JSON text, too large to be built as a value first.
     Json (*handler)(const Request& request);
     Json (*workspaceHandler)(const Json& params, const OpenDocuments& documents);
+    std::string (*textHandler)(const Request& request);
     // The member of the server's capabilities that announces the feature, and its value as
     // JSON text.
     std::string_view capability;

@@ -8,6 +8,7 @@
 #include "server/index.h"
 #include "source/line_table.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,14 @@ struct TextChange {
 // The text after the changes, applied in order, each range in the text the ones before it left.
 std::string applyChanges(const Snapshot& snapshot, std::vector<TextChange> changes);
 
+// What a document keeps from one request to the next: the semantic tokens last sent, which a
+// delta request names by their result id.
+struct DocumentCache {
+    long long nextResultId = 1;
+    std::string semanticTokensId;
+    std::vector<std::uint32_t> semanticTokens;
+};
+
 class Document {
   public:
     Document(std::string text, PositionEncoding encoding)
@@ -56,8 +65,11 @@ class Document {
     // them, for the caller to let go of when it is not busy.
     std::shared_ptr<const Snapshot> change(std::vector<TextChange> changes);
 
+    DocumentCache& cache() { return cache_; }
+
   private:
     std::shared_ptr<const Snapshot> snapshot_;
+    DocumentCache cache_;
 };
 
 } // namespace fsm2cpp

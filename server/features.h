@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace fsm2cpp {
 
@@ -20,6 +21,7 @@ struct Request {
     const Json& params;
     const std::string& uri;
     const Snapshot& snapshot; // the document's current version
+    DocumentCache& cache;
 };
 
 // Helpers the features share.
@@ -67,5 +69,28 @@ Json completion(const Request& request);
 
 // Each Header name whose file exists beside the document, as a link to that file.
 Json documentLinks(const Request& request);
+
+// Every mention of the name at the position, the head that declares a state as written.
+Json documentHighlight(const Request& request);
+
+// The state list, each state's block, action lists and comments that span lines.
+Json foldingRanges(const Request& request);
+
+// After each head of a state with a super state, how many transitions it inherits.
+Json inlayHints(const Request& request);
+
+// The semantic tokens of the whole document, as JSON text; and as the edits from those last
+// sent (previousResultId), or the whole again when those are not the last. The legend's types
+// are in the order of semantic_tokens.cpp's TokenType.
+inline constexpr std::string_view semanticTokensOptions =
+    R"({"legend": {"tokenTypes": ["keyword", "namespace", "type", "class", "interface", "event",)"
+    R"( "function", "string", "comment"], "tokenModifiers": ["declaration"]},)"
+    R"( "full": {"delta": true}, "range": false})";
+std::string semanticTokensFull(const Request& request);
+std::string semanticTokensDelta(const Request& request);
+
+// The machines and states of every open document whose names hold the query's characters in
+// order, ignoring case.
+Json workspaceSymbols(const Json& params, const OpenDocuments& documents);
 
 } // namespace fsm2cpp

@@ -83,6 +83,69 @@ std::string eventHover(const DocumentIndex& index, std::string_view name) {
     return text;
 }
 
+// Past this many callers an action's hover says how many more there are.
+constexpr std::size_t mostCallersShown = 20;
+
+struct Call {
+    const State* state;
+    const Transition* transition;
+};
+
+bool before(const Mention& a, const Mention& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+}
+
+std::string actionHover(const DocumentIndex& index, std::string_view name) {
+    std::vector<Call> calls;
+    forEachStateDepthFirst(index.model().topStates, [&](const State& state) {
+        for (const Transition* at = state.transitions; at != nullptr; at = at->next)
+            for (const Action* action = at->actions; action != nullptr; action = action->next)
+                if (action->name->name() == name) {
+                    calls.push_back({&state, at});
+                    break;
+                }
+    });
+    std::sort(calls.begin(), calls.end(), [](const Call& a, const Call& b) {
+        return before(a.transition->eventMention, b.transition->eventMention);
+    });
+    std::string text = "**" + std::string(name) + "**: action";
+    if (!index.model().contextName.empty())
+        text += " of " + codeSpan(index.model().contextName);
+    if (calls.empty())
+        return text + ", called by no transition";
+    text += ", called on:";
+    for (std::size_t i = 0; i < calls.size() && i < mostCallersShown; ++i)
+        text += "\n- " + codeSpan(calls[i].transition->event->name()) + " in " +
+                codeSpan(calls[i].state->name->name()) + " → " +
+                codeSpan(calls[i].transition->target->name());
+    if (calls.size() > mostCallersShown)
+        text += "\n- and " + std::to_string(calls.size() - mostCallersShown) + " more";
+    return text;
+}
+
+std::string counted(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string machineHover(const StateModel& model, std::string_view name) {
+    std::size_t states = 0, superStates = 0, transitions = 0;
+    forEachStateDepthFirst(model.topStates, [&](const State& state) {
+        ++(isAbstract(state.kind) ? superStates : states);
+        for (const Transition* at = state.transitions; at != nullptr; at = at->next)
+            ++transitions;
+    });
+    std::string text = "**" + std::string(name) + "**: state machine";
+    if (!model.contextName.empty())
+        text += ", context " + codeSpan(model.contextName);
+    std::string_view start = startingStateName(model);
+    if (!start.empty())
+        text += ", starts in " + codeSpan(start);
+    return text + "\n\n" + counted(states, "state", "states") + ", " +
+           counted(superStates, "super state", "super states") + ", " +
+           counted(model.eventNames.size(), "event", "events") + ", " +
+           counted(transitions, "transition", "transitions");
+}
+
 } // namespace
 
 Json hover(const Request& request) {
@@ -96,6 +159,10 @@ Json hover(const Request& request) {
         text = stateHover(snapshot.index(), token->text);
     else if (kind == NameKind::EVENT)
         text = eventHover(snapshot.index(), token->text);
+    else if (kind == NameKind::ACTION)
+        text = actionHover(snapshot.index(), token->text);
+    else if (token->role == TokenRole::MACHINE_NAME)
+        text = machineHover(snapshot.index().model(), token->text);
     else
         return nullptr;
     return {{"contents", {{"kind", "markdown"}, {"value", text}}},

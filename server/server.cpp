@@ -37,8 +37,16 @@ void LanguageServer::send(const Json& message) {
         finished_ = true;
 }
 
-void LanguageServer::sendResult(const Json& id, Json result) {
-    send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+void LanguageServer::sendResult(const Json& id, Answer answer) {
+    if (!answer.text) {
+        send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(answer.value)}});
+        return;
+    }
+    std::string message = "{\"jsonrpc\":\"2.0\",\"id\":" + id.dump() + ",\"result\":";
+    message.reserve(message.size() + answer.text->size() + 1);
+    message.append(*answer.text).append("}");
+    if (!finished_ && !send_(message))
+        finished_ = true;
 }
 
 void LanguageServer::sendError(const Json& id, int code, const std::string& message) {
@@ -105,11 +113,12 @@ void LanguageServer::receive(const std::string& body) {
     }
 }
 
-Json LanguageServer::handleRequest(const std::string& method, const Json& params) {
+LanguageServer::Answer LanguageServer::handleRequest(const std::string& method,
+                                                     const Json& params) {
     if (method == "initialize") {
         if (initialized_)
             throw RequestError{INVALID_REQUEST, "initialize was already received"};
-        return initialize(params);
+        return {initialize(params), std::nullopt};
     }
     if (!initialized_)
         throw RequestError{SERVER_NOT_INITIALIZED, "the first request must be initialize"};
@@ -117,20 +126,23 @@ Json LanguageServer::handleRequest(const std::string& method, const Json& params
         throw RequestError{INVALID_REQUEST, "the server is shutting down"};
     if (method == "shutdown") {
         shutdownRequested_ = true;
-        return nullptr;
+        return {nullptr, std::nullopt};
     }
     const Feature* feature = findFeature(method);
     if (feature == nullptr)
         throw RequestError{METHOD_NOT_FOUND, "unknown method '" + method + "'"};
     if (feature->workspaceHandler != nullptr)
-        return feature->workspaceHandler(params, documents_);
+        return {feature->workspaceHandler(params, documents_), std::nullopt};
     std::string uri = uriOf(params);
     auto found = documents_.find(uri);
     if (found == documents_.end()) // not open: nothing to say about it
-        return feature->answersList ? Json::array() : Json(nullptr);
+        return {feature->answersList ? Json::array() : Json(nullptr), std::nullopt};
     // The snapshot is held for the request, whatever the handler does.
     std::shared_ptr<const Snapshot> snapshot = found->second->shared();
-    return feature->handler(Request{params, uri, *snapshot});
+    Request request{params, uri, *snapshot, found->second->cache()};
+    if (feature->textHandler != nullptr)
+        return {nullptr, feature->textHandler(request)};
+    return {feature->handler(request), std::nullopt};
 }
 
 void LanguageServer::handleNotification(const std::string& method, Json& params) {

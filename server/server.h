@@ -28,7 +28,13 @@ class LanguageServer {
     int exitStatus() const { return shutdownRequested_ && exitReceived_ ? 0 : 1; }
 
   private:
-    Json handleRequest(const std::string& method, const Json& params);
+    // A request's result: a value, or JSON text for one too large to build as a value first.
+    struct Answer {
+        Json value;
+        std::optional<std::string> text;
+    };
+
+    Answer handleRequest(const std::string& method, const Json& params);
     // A notification's texts are moved out of its parameters.
     void handleNotification(const std::string& method, Json& params);
     Json initialize(const Json& params);
@@ -38,7 +44,7 @@ class LanguageServer {
     void publishDiagnostics(const std::string& uri, const Snapshot& snapshot,
                             const std::optional<long long>& version);
 
-    void sendResult(const Json& id, Json result);
+    void sendResult(const Json& id, Answer answer);
     void sendError(const Json& id, int code, const std::string& message);
     void send(const Json& message);
 

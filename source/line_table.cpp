@@ -143,7 +143,18 @@ std::size_t LineTable::protocolLineEnd(std::size_t line) const {
 ProtocolPosition LineTable::positionOf(std::size_t offset) const {
     offset = std::min(offset, text_.size());
     auto after = std::upper_bound(protocolLineStarts_.begin(), protocolLineStarts_.end(), offset);
-    std::size_t line = std::size_t(after - protocolLineStarts_.begin()) - 1;
+    return positionOnLine(offset, std::size_t(after - protocolLineStarts_.begin()) - 1);
+}
+
+ProtocolPosition LineTable::positionAfter(std::size_t offset, int earlierLine) const {
+    offset = std::min(offset, text_.size());
+    std::size_t line = std::size_t(std::max(earlierLine, 0));
+    while (line + 1 < protocolLineStarts_.size() && protocolLineStarts_[line + 1] <= offset)
+        ++line;
+    return positionOnLine(offset, line);
+}
+
+ProtocolPosition LineTable::positionOnLine(std::size_t offset, std::size_t line) const {
     std::size_t start = protocolLineStarts_[line];
     offset = std::min(offset, protocolLineEnd(line));
     if (encoding_ == PositionEncoding::UTF8)

@@ -56,6 +56,9 @@ class LineTable {
     SourcePlace frontEndPlaceOf(std::size_t offset) const;
 
     ProtocolPosition positionOf(std::size_t offset) const;
+    // The same for an offset on the line given or after it, found by walking forward: for
+    // offsets taken in order, each costs the lines between them.
+    ProtocolPosition positionAfter(std::size_t offset, int earlierLine) const;
     ProtocolRange rangeOf(std::size_t begin, std::size_t end) const;
     ProtocolRange rangeOf(const SourcePlace& place) const;
 
@@ -82,6 +85,7 @@ class LineTable {
     void findLineStarts();
     void countUtf16Checkpoints();
     std::size_t frontEndLineEnd(std::size_t line) const; // the offset of its line feed
+    ProtocolPosition positionOnLine(std::size_t offset, std::size_t line) const;
     std::size_t protocolLineEnd(std::size_t line) const; // the offset of its line break
     // The UTF-16 code units of the text before the offset.
     std::size_t utf16UnitsBefore(std::size_t offset) const;

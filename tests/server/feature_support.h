@@ -17,7 +17,13 @@ struct FeatureFixture {
     // The feature's answer for the parameters, the textDocument added.
     fsm2cpp::Json call(Handler handler, fsm2cpp::Json params = fsm2cpp::Json::object()) const {
         params["textDocument"] = {{"uri", uri}};
-        return handler(fsm2cpp::Request{params, uri, snapshot});
+        return handler(fsm2cpp::Request{params, uri, snapshot, cache});
+    }
+    // The answer of a feature that writes its result as JSON text, read back.
+    fsm2cpp::Json callText(std::string (*handler)(const fsm2cpp::Request&),
+                           fsm2cpp::Json params = fsm2cpp::Json::object()) const {
+        params["textDocument"] = {{"uri", uri}};
+        return fsm2cpp::Json::parse(handler(fsm2cpp::Request{params, uri, snapshot, cache}));
     }
     // The answer at a position.
     fsm2cpp::Json at(Handler handler, const fsm2cpp::ProtocolPosition& position,
@@ -37,6 +43,7 @@ struct FeatureFixture {
     Annotations source;
     fsm2cpp::Snapshot snapshot;
     fsm2cpp::PositionEncoding encoding;
+    mutable fsm2cpp::DocumentCache cache;
 };
 
 // The ranges of a list of locations, edits or highlights, in order.

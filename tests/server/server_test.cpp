@@ -101,9 +101,12 @@ TEST(ServerLifeCycle, AnnouncesEachFeatureAndTheEncodingChosen) {
         EXPECT_EQ(server["textDocumentSync"]["openClose"], true);
         for (const char* provider :
              {"documentSymbolProvider", "definitionProvider", "referencesProvider", "hoverProvider",
-              "completionProvider", "documentLinkProvider"})
+              "completionProvider", "documentLinkProvider", "documentHighlightProvider",
+              "foldingRangeProvider", "inlayHintProvider", "workspaceSymbolProvider"})
             EXPECT_TRUE(server.contains(provider)) << provider;
         EXPECT_EQ(server["renameProvider"]["prepareProvider"], true);
+        EXPECT_EQ(server["semanticTokensProvider"]["full"], Json({{"delta", true}}));
+        EXPECT_EQ(server["semanticTokensProvider"]["legend"]["tokenTypes"].size(), 9u);
         EXPECT_EQ(session.initializeResult["result"]["serverInfo"]["name"], "fsm-language-server");
     }
 }
@@ -550,7 +553,11 @@ TEST(ServerHover, StateShowsKindChainAndTheTransitionTakenOnEachEvent) {
               "- `stop` → `Closed`, stopMotor\n"
               "- `cut` → `Off`, stopMotor (from `Powered`)");
     EXPECT_EQ(hoverAt(at(door, "Off Off")), "**Off**: event, handled by `Opened`");
-    EXPECT_EQ(hoverAt(at(door, "stopMotor")), "null");
+    EXPECT_EQ(hoverAt(at(door, "stopMotor")), "**stopMotor**: action of `DoorControl`, called on:\n"
+                                              "- `cut` in `Powered` → `Off`\n"
+                                              "- `stop` in `Moving` → `Closed`\n"
+                                              "- `done` in `Opening` → `Opened`");
+    EXPECT_EQ(hoverAt(at(door, "DoorControl")), "null");
 }
 
 TEST(ServerCompletion, StatesWhereAStateStandsAndKeywordsInTheHeader) {
@@ -581,6 +588,37 @@ TEST(ServerCompletion, StatesWhereAStateStandsAndKeywordsInTheHeader) {
                   positionParams(at(initial, "Cl", 0, 2),
                                  "file:///tmp/fsm-server-test/initial.fsm"))["result"]),
               std::vector<std::string>{"Closed"});
+}
+
+// The tokens come as JSON text written by the server itself: read back, they are the whole
+// document's, and a delta after a change holds the edit from the last result.
+TEST(ServerSemanticTokens, WholeThenEditsAfterAChange) {
+    Session session;
+    session.open(uri, door);
+    Json whole = session.server.request("textDocument/semanticTokens/full",
+                                        {{"textDocument", {{"uri", uri}}}});
+    ASSERT_TRUE(whole.contains("result")) << whole;
+    const Json& first = whole["result"];
+    ASSERT_EQ(first["data"].size() % 5, 0u);
+    // The first token: FSMName, a keyword at 0:0, seven characters long.
+    EXPECT_EQ(std::vector<int>(first["data"].begin(), first["data"].begin() + 5),
+              (std::vector<int>{0, 0, 7, 0, 0}));
+    session.server.notify(
+        "textDocument/didChange",
+        {{"textDocument", {{"uri", uri}, {"version", 2}}},
+         {"contentChanges", {{{"range", range(at(door, "stopMotor"), 0)}, {"text", "beep "}}}}});
+    session.server.nextDiagnostics();
+    Json delta = session.server.request(
+        "textDocument/semanticTokens/full/delta",
+        {{"textDocument", {{"uri", uri}}}, {"previousResultId", first["resultId"]}});
+    ASSERT_EQ(delta["result"]["edits"].size(), 1u) << delta;
+    EXPECT_NE(delta["result"]["resultId"], first["resultId"]);
+    // One more token, an action: five numbers more.
+    const Json& edit = delta["result"]["edits"][0];
+    EXPECT_EQ(edit["data"].size(), edit["deleteCount"].get<std::size_t>() + 5);
+    EXPECT_EQ(session.server.request("textDocument/semanticTokens/full",
+                                     {{"textDocument", {{"uri", "file:///closed.fsm"}}}})["result"],
+              nullptr);
 }
 
 TEST(ServerLinks, HeaderNamesLinkToTheFileBesideTheDocument) {
