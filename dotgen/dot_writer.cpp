@@ -1,10 +1,12 @@
 // The DOT writer. The states are placed first, in drawing order, so that every edge knows which
 // node stands for its ends, whether it crosses a cluster's border and in which cluster its label
-// belongs; the text then reads top to bottom as written: the graph's settings, the states and
+// belongs; then every node gets a level, the column dot should put it in, from its breadth-first
+// depth; the text then reads top to bottom as written: the graph's settings, the states and
 // labels with the start point among them, the transitions.
 #include "dotgen/dot_writer.h"
 #include "dotgen/placement.h"
 
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -51,34 +53,6 @@ std::string clusterId(const State& superState) {
     return dotId("cluster_" + std::string(superState.name->name()));
 }
 
-constexpr std::size_t noCluster = noSuperState;
-
-// How a state is drawn. A super state gets a point of its own inside its cluster when the
-// cluster would otherwise be empty, or when one of its transitions leads into the cluster: DOT
-// cannot start such an edge at the cluster's border, so it starts at the point.
-struct DrawnState {
-    bool ownPoint = false;
-    std::size_t drawnBy = 0; // the state whose node an edge to or from this state uses
-};
-
-// One transition as drawn. An edge that crosses a cluster's frame, or starts or ends at one, or
-// runs where a cluster's frame stands beside it, takes its label through a text node of its
-// own, placed in the innermost cluster that holds both ends: DOT keeps a cluster's frame clear
-// of nodes that are not in it, where it would draw a plain edge label across the frame. A
-// self-loop does so too: DOT draws a loop's own label over the loop, and over the next loop of
-// the same state.
-struct DrawnTransition {
-    const Transition* transition;
-    std::size_t from;
-    std::size_t to;
-    bool fromFrame;           // starts at the frame of the super state it belongs to
-    bool toFrame;             // ends at the frame of the super state it leads to
-    std::size_t labelCluster; // where its text node goes, or noCluster at the top
-    bool labelNode;           // whether the label is a text node rather than the edge's own
-    std::string labelNodeId;
-    bool ranksHead = false; // whether the edge into its head takes part in dot's ranking
-};
-
 // The breadth-first depth of each node. A search from a node that the earlier searches did not
 // reach makes a group of its own, with depths of its own; a transition between two groups joins
 // them, shifting the depths of the smaller one so that its head lies one step deeper than its
@@ -95,14 +69,13 @@ class Depths {
     bool reached(std::size_t node) const { return group_[node] != unreached; }
 
     // headOf(transition) gives the node a transition leads to.
-    template <typename HeadOf>
-    void search(std::size_t root, const std::vector<std::vector<std::size_t>>& leaving,
-                HeadOf headOf) {
+    template <typename Edge, typename HeadOf>
+    void search(std::size_t root, const std::vector<std::vector<Edge>>& leaving, HeadOf headOf) {
         std::vector<std::size_t> found{root};
         group_[root] = root;
         for (std::size_t next = 0; next < found.size(); ++next) {
             std::size_t node = found[next];
-            for (std::size_t transition : leaving[node]) {
+            for (const Edge& transition : leaving[node]) {
                 std::size_t head = headOf(transition);
                 if (reached(head))
                     continue;
@@ -128,8 +101,12 @@ class Depths {
         size_[headGroup] += size_[tailGroup];
     }
 
-    bool oneStepDeeper(std::size_t tail, std::size_t head) const {
-        return top(group_[tail]) == top(group_[head]) && depthOf(head) == depthOf(tail) + 1;
+    // Once every transition has joined its ends' groups, the depths of all nodes count alike.
+    long depthOf(std::size_t node) const {
+        long depth = depth_[node];
+        for (std::size_t group = group_[node]; parent_[group] != group; group = parent_[group])
+            depth += shift_[group];
+        return depth;
     }
 
   private:
@@ -137,12 +114,6 @@ class Depths {
         while (parent_[group] != group)
             group = parent_[group];
         return group;
-    }
-    long depthOf(std::size_t node) const {
-        long depth = depth_[node];
-        for (std::size_t group = group_[node]; parent_[group] != group; group = parent_[group])
-            depth += shift_[group];
-        return depth;
     }
 
     static constexpr std::size_t unreached = static_cast<std::size_t>(-1);
@@ -153,12 +124,63 @@ class Depths {
     std::vector<std::size_t> size_;   // by group: the nodes of the groups joined to it
 };
 
+constexpr std::size_t noCluster = noSuperState;
+constexpr std::size_t noPlace = noSuperState;
+
+// dot places one hidden node for every column a ranked edge spans beyond the first; a machine
+// whose transitions would span more columns than this keeps its long transitions out of the
+// ranking, as dot took minutes to place the hidden nodes of the largest machines.
+constexpr long rankedSpanBudget = 2000;
+
+// The room, in points, between a frame and the nodes inside it: twice dot's own, so that an
+// edge that leaves a frame by its anchor stands clear of every sub state.
+constexpr int frameMargin = 16;
+
+// How a state is drawn. A super state that a transition starts or ends at gets an anchor: a
+// node of its own inside its cluster, one column before the cluster's first states, from which
+// its transitions leave the frame, away from every sub state. The anchor is drawn as a point
+// where the eye must see it: in a cluster with nothing else in it, or where a transition of the
+// super state leads into its own frame, which DOT cannot start at the frame; elsewhere it is
+// hidden, and its edges start at the frame.
+struct DrawnState {
+    bool anchor = false;
+    bool visiblePoint = false;
+    std::size_t depthNode = 0; // the node whose breadth-first depth the state's transitions use
+    std::size_t drawnBy = 0;   // the state whose node an edge to or from this state uses
+    long level = 0;            // the column, in dot's ranks, that its node should stand in
+    // The node that a hidden edge holds this one beside: an anchor stands before its cluster's
+    // first node, a node that no transition touches after its cluster's first node.
+    std::size_t heldBy = noPlace;
+};
+
+// One transition as drawn. An edge that crosses a cluster's frame, or starts or ends at one, or
+// runs where a cluster's frame stands beside it, takes its label through a text node of its
+// own, placed in the innermost cluster that holds both ends: DOT keeps a cluster's frame clear
+// of nodes that are not in it, where it would draw a plain edge label across the frame. A
+// self-loop does so too: DOT draws a loop's own label over the loop, and over the next loop of
+// the same state.
+struct DrawnTransition {
+    const Transition* transition;
+    std::size_t from;
+    std::size_t to;
+    bool fromFrame;           // starts at the frame of the super state it belongs to
+    bool toFrame;             // ends at the frame of the super state it leads to
+    std::size_t labelCluster; // where its text node goes, or noCluster at the top
+    bool labelNode;           // whether the label is a text node rather than the edge's own
+    std::string labelNodeId;
+    bool backward = false; // whether its target stands in an earlier column than its state
+    bool ranked = true;    // whether its edges take part in dot's ranking
+};
+
 class Drawing {
   public:
-    explicit Drawing(const StateModel& model) : model_(model), placed_(model) {
+    Drawing(const StateModel& model, const DrawingOptions& options)
+        : model_(model), options_(options), placed_(model) {
         chooseNodes();
+        chooseLevels();
+        chooseForm();
         drawTransitions();
-        chooseRankingEdges();
+        chooseRanking();
         groupLabelNodes();
     }
 
@@ -166,16 +188,24 @@ class Drawing {
 
   private:
     void chooseNodes();
+    void chooseLevels();
+    void chooseForm();
     void drawTransitions();
-    void chooseRankingEdges();
+    void chooseRanking();
     void groupLabelNodes();
     bool inside(std::size_t state, std::size_t cluster) const {
         return placed_.inside(state, cluster);
     }
+    bool isSuperState(std::size_t state) const { return isAbstract(placed_[state].state->kind); }
     std::size_t innermostClusterAround(std::size_t a, std::size_t b) const;
     // Whether a super state stands directly in the cluster (noCluster for the top).
     bool holdsACluster(std::size_t cluster) const {
         return holdsCluster_[cluster == noCluster ? placed_.size() : cluster];
+    }
+    // Columns, then the order of declaration: every transition and anchor edge points forward
+    // in this order or backward, never round a cycle.
+    bool standsBefore(std::size_t a, std::size_t b) const {
+        return drawn_[a].level != drawn_[b].level ? drawn_[a].level < drawn_[b].level : a < b;
     }
     std::string nodeOf(std::size_t state) const {
         return dotId(placed_[drawn_[state].drawnBy].state->name->name());
@@ -183,11 +213,14 @@ class Drawing {
     void writeLabelNodes(std::string& out, std::size_t cluster, std::size_t level) const;
     void writeStates(std::string& out) const;
     void writeStart(std::string& out, std::size_t initial) const;
-    void writeTransitions(std::string& out) const;
+    void writeHoldingEdges(std::string& out) const;
+    void writeTransition(std::string& out, const DrawnTransition& drawn) const;
 
     const StateModel& model_;
+    const DrawingOptions& options_;
     Placement placed_;
     std::vector<DrawnState> drawn_;
+    bool ranked_ = true;             // whether every transition takes part in dot's ranking
     std::vector<bool> holdsCluster_; // by cluster, the top last
     std::vector<DrawnTransition> transitions_;
     std::vector<std::vector<std::size_t>> labelNodesIn_; // by cluster, the top last
@@ -197,19 +230,119 @@ void Drawing::chooseNodes() {
     drawn_.resize(placed_.size());
     for (std::size_t i = 0; i < placed_.size(); ++i) {
         const State& state = *placed_[i].state;
-        if (!isAbstract(state.kind))
-            continue;
-        bool ownPoint = state.subStates == nullptr;
-        for (const Transition* transition = state.transitions; transition && !ownPoint;
-             transition = transition->next)
-            ownPoint = inside(placed_.placeOf(transition->target->name()), i);
-        drawn_[i].ownPoint = ownPoint;
+        bool empty = isAbstract(state.kind) && state.subStates == nullptr;
+        if (empty || (isAbstract(state.kind) && state.transitions != nullptr))
+            drawn_[i].anchor = true;
+        drawn_[i].visiblePoint = drawn_[i].visiblePoint || empty;
+        for (const Transition* transition = state.transitions; transition;
+             transition = transition->next) {
+            std::size_t target = placed_.placeOf(transition->target->name());
+            if (isAbstract(state.kind) && inside(target, i))
+                drawn_[i].visiblePoint = true;
+            if (isSuperState(target))
+                drawn_[target].anchor = true;
+        }
     }
-    // Without a point of its own a super state is drawn by the first node inside its cluster,
-    // which stands after it; so the choice is made from the last state back.
+    // A super state with sub states takes the depth of its first one, which stands after it; so
+    // the choice is made from the last state back.
     for (std::size_t i = placed_.size(); i-- > 0;) {
-        drawn_[i].drawnBy =
-            isConcrete(placed_[i].state->kind) || drawn_[i].ownPoint ? i : drawn_[i + 1].drawnBy;
+        bool ownNode = !isSuperState(i) || placed_[i].state->subStates == nullptr;
+        drawn_[i].depthNode = ownNode ? i : drawn_[i + 1].depthNode;
+    }
+}
+
+// Each node's level is twice its breadth-first depth from the initial state, so that a text
+// node fits between a state and the next; an anchor stands one level before the first column
+// of its cluster. The depths come from a search over the nodes that stand for states, each
+// super state's transitions counted from its depth node.
+void Drawing::chooseLevels() {
+    std::vector<std::vector<const Transition*>> leaving(placed_.size());
+    for (std::size_t i = 0; i < placed_.size(); ++i)
+        for (const Transition* transition = placed_[i].state->transitions; transition;
+             transition = transition->next)
+            leaving[drawn_[i].depthNode].push_back(transition);
+    auto depthNodeOf = [&](const Transition* transition) {
+        return drawn_[placed_.placeOf(transition->target->name())].depthNode;
+    };
+    std::vector<std::size_t> roots;
+    if (const State* initial = model_.findState(startingStateName(model_)))
+        roots.push_back(drawn_[placed_.placeOf(initial->name->name())].depthNode);
+    for (std::size_t i = 0; i < placed_.size(); ++i)
+        roots.push_back(drawn_[i].depthNode);
+    Depths depths(placed_.size());
+    for (std::size_t root : roots)
+        if (!depths.reached(root))
+            depths.search(root, leaving, depthNodeOf);
+    for (std::size_t node = 0; node < placed_.size(); ++node)
+        for (const Transition* transition : leaving[node])
+            depths.join(node, depthNodeOf(transition));
+
+    // A node that no transition starts or ends at has no depth of its own; it stands after the
+    // first node of its cluster, or of the innermost cluster around it that has one.
+    std::vector<bool> connected(placed_.size(), false);
+    if (const State* initial = model_.findState(startingStateName(model_)))
+        connected[drawn_[placed_.placeOf(initial->name->name())].depthNode] = true;
+    for (std::size_t node = 0; node < placed_.size(); ++node)
+        for (const Transition* transition : leaving[node])
+            connected[node] = connected[depthNodeOf(transition)] = true;
+
+    // From the last state back, so that a cluster's first column is known before its anchor's.
+    std::vector<long> firstLevel(placed_.size());
+    std::vector<std::size_t> firstNode(placed_.size(), noCluster);
+    for (std::size_t i = placed_.size(); i-- > 0;) {
+        if (drawn_[i].depthNode == i) {
+            drawn_[i].level = 2 * depths.depthOf(i);
+            if (connected[i]) {
+                firstLevel[i] = drawn_[i].level;
+                firstNode[i] = i;
+            }
+            continue;
+        }
+        for (std::size_t sub = i + 1; sub < placed_[i].subtreeEnd; sub = placed_[sub].subtreeEnd)
+            if (firstNode[sub] != noCluster &&
+                (firstNode[i] == noCluster || firstLevel[sub] < firstLevel[i])) {
+                firstLevel[i] = firstLevel[sub];
+                firstNode[i] = firstNode[sub];
+            }
+        if (firstNode[i] == noCluster)
+            continue; // nothing inside is connected, so neither is the super state
+        drawn_[i].level = firstLevel[i] - 1;
+        drawn_[i].heldBy = firstNode[i];
+        if (drawn_[i].anchor) {
+            firstLevel[i] = drawn_[i].level;
+            firstNode[i] = i;
+        }
+    }
+    for (std::size_t i = 0; i < placed_.size(); ++i) {
+        if (drawn_[i].depthNode != i || connected[i])
+            continue;
+        std::size_t cluster = placed_[i].parent;
+        while (cluster != noCluster && firstNode[cluster] == noCluster)
+            cluster = placed_[cluster].parent;
+        if (cluster == noCluster)
+            continue;
+        drawn_[i].heldBy = firstNode[cluster];
+        drawn_[i].level = drawn_[firstNode[cluster]].level + 1;
+    }
+}
+
+// Every transition takes part in dot's ranking unless the machine is so large that the columns
+// its transitions span would cost dot minutes (see chooseRanking); then a super state is drawn
+// as before anchors: by its point where it has one, otherwise by the first node in its cluster,
+// with its edges clipped at the frame, as dot lays such a graph out without a fault.
+void Drawing::chooseForm() {
+    long span = 0;
+    for (std::size_t i = 0; i < placed_.size(); ++i)
+        for (const Transition* transition = placed_[i].state->transitions; transition;
+             transition = transition->next)
+            span += std::abs(drawn_[placed_.placeOf(transition->target->name())].level -
+                             drawn_[i].level);
+    ranked_ = span <= rankedSpanBudget;
+    for (std::size_t i = placed_.size(); i-- > 0;) {
+        if (!ranked_)
+            drawn_[i].anchor = drawn_[i].visiblePoint;
+        bool ownNode = !isSuperState(i) || drawn_[i].anchor;
+        drawn_[i].drawnBy = ownNode ? i : drawn_[i + 1].drawnBy;
     }
 }
 
@@ -231,7 +364,7 @@ std::size_t Drawing::innermostClusterAround(std::size_t a, std::size_t b) const 
 
 // An edge of a super state starts at its cluster's border, one to a super state ends at the
 // target cluster's border; DOT allows neither when the other end lies inside that cluster, and
-// then the edge starts at the super state's own point.
+// then the edge starts or ends at the anchor's point.
 void Drawing::drawTransitions() {
     holdsCluster_.assign(placed_.size() + 1, false);
     for (const PlacedState& placed : placed_.states())
@@ -243,61 +376,47 @@ void Drawing::drawTransitions() {
             drawn.transition = transition;
             drawn.from = from;
             drawn.to = placed_.placeOf(transition->target->name());
-            drawn.fromFrame = isAbstract(placed_[from].state->kind) && !inside(drawn.to, from);
-            drawn.toFrame = isAbstract(placed_[drawn.to].state->kind) && !inside(from, drawn.to);
+            drawn.fromFrame = isSuperState(from) && !inside(drawn.to, from);
+            drawn.toFrame = isSuperState(drawn.to) && !inside(from, drawn.to);
             // The clusters that hold each end as drawn: a frame's end lies in the cluster
             // around that frame, a node's end in the cluster around the node.
-            std::size_t tailCluster = drawn.fromFrame || isConcrete(placed_[from].state->kind)
-                                          ? placed_[from].parent
-                                          : from;
-            std::size_t headCluster = drawn.toFrame || isConcrete(placed_[drawn.to].state->kind)
-                                          ? placed_[drawn.to].parent
-                                          : drawn.to;
+            std::size_t tailCluster =
+                drawn.fromFrame || !isSuperState(from) ? placed_[from].parent : from;
+            std::size_t headCluster =
+                drawn.toFrame || !isSuperState(drawn.to) ? placed_[drawn.to].parent : drawn.to;
             drawn.labelCluster = innermostClusterAround(tailCluster, headCluster);
             drawn.labelNode = drawn.fromFrame || drawn.toFrame || tailCluster != headCluster ||
                               from == drawn.to || holdsACluster(drawn.labelCluster);
             drawn.labelNodeId = "_t" + std::to_string(transitions_.size() + 1);
+            drawn.backward =
+                ranked_ && standsBefore(drawn_[drawn.to].drawnBy, drawn_[from].drawnBy);
             transitions_.push_back(drawn);
         }
     }
 }
 
 // dot ranks the nodes, left to right, so that every edge points forward and the edges are as
-// short as it can make them; each rank an edge spans costs a hidden node that dot must place.
-// In a large machine many transitions lead far back, and placing the thousands of hidden nodes
-// they make took dot minutes. So the nodes are ranked by their breadth-first depth from the
-// initial state: a transition that leads one step deeper ranks its head, and any other leaves
-// the ranking alone (constraint=false). Such a transition takes its label through a text node,
-// which stands right of the tail; as its head's depth is not one step below its tail's, no edge
-// runs within one rank, where dot loses some of them in clusters. Once one transition has a
-// text node, all have: dot makes a plain label's edge two ranks long, as a text node's two
-// edges are, only where there are no text nodes, and the ranks must follow the depths alike.
-void Drawing::chooseRankingEdges() {
-    std::vector<std::vector<std::size_t>> leaving(placed_.size()); // transitions by tail node
-    for (std::size_t i = 0; i < transitions_.size(); ++i)
-        leaving[drawn_[transitions_[i].from].drawnBy].push_back(i);
-    std::vector<std::size_t> roots;
-    if (const State* initial = model_.findState(startingStateName(model_)))
-        roots.push_back(drawn_[placed_.placeOf(initial->name->name())].drawnBy);
-    for (std::size_t i = 0; i < placed_.size(); ++i)
-        roots.push_back(drawn_[i].drawnBy);
-    Depths depths(placed_.size());
-    for (std::size_t root : roots)
-        if (!depths.reached(root))
-            depths.search(root, leaving, [&](std::size_t transition) {
-                return drawn_[transitions_[transition].to].drawnBy;
-            });
-    for (const DrawnTransition& drawn : transitions_)
-        depths.join(drawn_[drawn.from].drawnBy, drawn_[drawn.to].drawnBy);
-    for (DrawnTransition& drawn : transitions_) {
-        std::size_t tail = drawn_[drawn.from].drawnBy;
-        std::size_t head = drawn_[drawn.to].drawnBy;
-        // A loop's two edges, to its text node and back, keep their ranks: dot turns one of
-        // them round and draws the pair as a loop beside the node.
-        drawn.ranksHead = tail == head || depths.oneStepDeeper(tail, head);
-        if (!drawn.ranksHead)
-            drawn.labelNode = true;
-    }
+// short as it can make them. Each transition's edges point forward in the levels' order: one
+// whose target stands in an earlier column is written from its target, drawn with the arrow at
+// its start, and its text node then stands by its own state, so that its label says where the
+// arrow comes from; dot routes it as any other edge, between the nodes, in a lane of its own.
+// Each column such an edge spans costs a hidden node that dot must place. In a large machine
+// many transitions lead far back, and placing the thousands of hidden nodes they make took dot
+// minutes; there only a transition that leads one level deeper ranks its target, and any other
+// leaves the ranking alone (constraint=false): it takes its label through a text node, which
+// stands right of its state. Once one transition has a text node, all have: dot makes a plain
+// label's edge two ranks long, as a text node's two edges are, only where there are no text
+// nodes, and the ranks must follow the levels alike.
+void Drawing::chooseRanking() {
+    if (!ranked_)
+        for (DrawnTransition& drawn : transitions_) {
+            // A loop's two edges, to its text node and back, keep their ranks: dot turns one of
+            // them round and draws the pair as a loop beside the node.
+            std::size_t tail = drawn_[drawn.from].drawnBy, head = drawn_[drawn.to].drawnBy;
+            drawn.ranked = tail == head || drawn_[head].level == drawn_[tail].level + 2;
+            if (!drawn.ranked)
+                drawn.labelNode = true;
+        }
     bool anyLabelNode = false;
     for (const DrawnTransition& drawn : transitions_)
         anyLabelNode = anyLabelNode || drawn.labelNode;
@@ -327,6 +446,8 @@ void Drawing::writeLabelNodes(std::string& out, std::size_t cluster, std::size_t
 
 void Drawing::writeStates(std::string& out) const {
     const State* initial = model_.findState(startingStateName(model_));
+    const State* highlighted =
+        options_.highlightedState.empty() ? nullptr : model_.findState(options_.highlightedState);
     std::vector<std::size_t> openClusters;
     auto closeClustersBefore = [&](std::size_t index) {
         while (!openClusters.empty() && placed_[openClusters.back()].subtreeEnd <= index) {
@@ -342,7 +463,10 @@ void Drawing::writeStates(std::string& out) const {
         const State& state = *placed.state;
         std::string indent = indentation(placed.depth + 1);
         if (isConcrete(state.kind)) {
-            out += indent + dotId(state.name->name()) + ";\n";
+            out += indent + dotId(state.name->name());
+            if (&state == highlighted)
+                out += " [style=\"rounded,filled,bold\", fillcolor=\"#ffe08a\", penwidth=2.5]";
+            out += ";\n";
             if (&state == initial)
                 writeStart(out, i);
             continue;
@@ -350,8 +474,11 @@ void Drawing::writeStates(std::string& out) const {
         std::string inner = indentation(placed.depth + 2);
         out += indent + "subgraph " + clusterId(state) + " {\n";
         out += inner + "label=" + quoted(state.name->name()) + ";\n";
-        if (drawn_[i].ownPoint)
+        out += inner + "margin=" + std::to_string(frameMargin) + ";\n";
+        if (drawn_[i].visiblePoint)
             out += inner + dotId(state.name->name()) + " [shape=point];\n";
+        else if (drawn_[i].anchor)
+            out += inner + dotId(state.name->name()) + " [shape=point, width=0.01, style=invis];\n";
         openClusters.push_back(i);
     }
     closeClustersBefore(placed_.size());
@@ -369,26 +496,55 @@ void Drawing::writeStart(std::string& out, std::size_t initial) const {
     out += indent + "_start -> " + name + " [headport=nw, penwidth=2, arrowhead=vee];\n";
 }
 
-void Drawing::writeTransitions(std::string& out) const {
-    for (const DrawnTransition& drawn : transitions_) {
-        std::string tail = nodeOf(drawn.from);
-        std::string head = nodeOf(drawn.to);
-        std::string tailFrame =
-            drawn.fromFrame ? ", ltail=" + clusterId(*placed_[drawn.from].state) : "";
-        std::string headFrame =
-            drawn.toFrame ? ", lhead=" + clusterId(*placed_[drawn.to].state) : "";
-        std::string ranking = drawn.ranksHead ? "" : ", constraint=false";
-        if (drawn.labelNode) {
-            out +=
-                "  " + tail + " -> " + drawn.labelNodeId + " [arrowhead=none" + tailFrame + "];\n";
-            out += "  " + drawn.labelNodeId + " -> " + head;
-            std::string attributes = headFrame + ranking;
-            out += attributes.empty() ? ";\n" : " [" + attributes.substr(2) + "];\n";
-        } else {
-            out += "  " + tail + " -> " + head +
-                   " [label=" + quoted(transitionLabel(*drawn.transition)) + ranking + "];\n";
-        }
+// An anchor stands one column before its cluster's first node, a node that no transition touches
+// one column after it: a hidden edge holds each there.
+void Drawing::writeHoldingEdges(std::string& out) const {
+    for (std::size_t i = 0; i < placed_.size(); ++i) {
+        std::size_t holder = drawn_[i].heldBy;
+        if (holder == noPlace || (drawn_[i].depthNode != i && !drawn_[i].anchor))
+            continue;
+        bool before = drawn_[i].depthNode != i;
+        out += "  " + nodeOf(before ? i : holder) + " -> " + nodeOf(before ? holder : i) +
+               " [style=invis, weight=4];\n";
     }
+}
+
+// A backward transition is written from its target to its state, so its edges point forward;
+// "dir=back" draws the arrow at the target all the same, and the clipping at a frame goes with
+// the end it belongs to.
+void Drawing::writeTransition(std::string& out, const DrawnTransition& drawn) const {
+    std::string tailFrame = drawn.fromFrame ? clusterId(*placed_[drawn.from].state) : "";
+    std::string headFrame = drawn.toFrame ? clusterId(*placed_[drawn.to].state) : "";
+    std::string tail = nodeOf(drawn.from);
+    std::string head = nodeOf(drawn.to);
+    auto edge = [&](const std::string& from, const std::string& to, std::string attributes) {
+        out += "  " + from + " -> " + to;
+        out += attributes.empty() ? ";\n" : " [" + attributes.substr(2) + "];\n";
+    };
+    auto clip = [](const char* end, const std::string& frame) {
+        return frame.empty() ? std::string() : std::string(", ") + end + "=" + frame;
+    };
+    std::string ranking = drawn.ranked ? "" : ", constraint=false";
+    if (!drawn.labelNode) {
+        std::string label = ", label=" + quoted(transitionLabel(*drawn.transition));
+        if (drawn.backward)
+            edge(head, tail, ", dir=back" + label);
+        else
+            edge(tail, head, label + ranking);
+        return;
+    }
+    const std::string& text = drawn.labelNodeId;
+    if (drawn.backward) {
+        edge(head, text, ", dir=back" + clip("ltail", headFrame));
+        edge(text, tail, ", dir=none, weight=2" + clip("lhead", tailFrame));
+        return;
+    }
+    // A text node beside its state, where the edge to the target spans more than one step.
+    std::size_t tailNode = drawn_[drawn.from].drawnBy, headNode = drawn_[drawn.to].drawnBy;
+    bool oneStep = drawn_[headNode].level == drawn_[tailNode].level + 2;
+    std::string weight = drawn.ranked && tailNode != headNode && !oneStep ? ", weight=2" : "";
+    edge(tail, text, ", arrowhead=none" + weight + clip("ltail", tailFrame));
+    edge(text, head, clip("lhead", headFrame) + ranking);
 }
 
 std::string Drawing::text() const {
@@ -404,15 +560,17 @@ std::string Drawing::text() const {
     out += "  node [shape=box, style=rounded];\n";
     out += "  edge [fontsize=11];\n";
     writeStates(out);
-    writeTransitions(out);
+    writeHoldingEdges(out);
+    for (const DrawnTransition& drawn : transitions_)
+        writeTransition(out, drawn);
     out += "}\n";
     return out;
 }
 
 } // namespace
 
-std::string dotGraph(const StateModel& model) {
-    return Drawing(model).text();
+std::string dotGraph(const StateModel& model, const DrawingOptions& options) {
+    return Drawing(model, options).text();
 }
 
 } // namespace fsm2cpp

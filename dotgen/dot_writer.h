@@ -1,6 +1,7 @@
 // The DOT writer: draws a finished model as a Graphviz graph, the back end of fsm2dot.
 #pragma once
 
+#include "dotgen/drawing_options.h"
 #include "model/model.h"
 
 #include <string>
@@ -12,6 +13,6 @@ namespace fsm2cpp {
 // label could lie across a cluster's frame), and an arrow from a start point to the initial
 // state when that is a concrete state. States and transitions appear in the order the description
 // declares them. Every state name of the model must be declared (undeclaredStates is empty).
-std::string dotGraph(const StateModel& model);
+std::string dotGraph(const StateModel& model, const DrawingOptions& options = {});
 
 } // namespace fsm2cpp

@@ -1,6 +1,5 @@
 // The Mermaid writer. The states are placed first, in drawing order, and every state gets the
-// id that Mermaid reads it by; then the diagram is written nested or flat, whichever the
-// machine's transitions allow.
+// id that Mermaid reads it by; then the diagram is written, composite states nested as declared.
 #include "dotgen/mermaid_writer.h"
 #include "dotgen/placement.h"
 
@@ -13,10 +12,19 @@ namespace fsm2cpp {
 namespace {
 
 // Words that Mermaid's state diagrams read as their own statements, in any case: as a state's
-// id each of them stops the diagram with a syntax error (tried in a browser with Mermaid 12).
-constexpr std::string_view mermaidWords[] = {"state",   "note",         "class",    "classdef",
-                                             "style",   "click",        "acctitle", "accdescr",
-                                             "default", "statediagram", "direction"};
+// id each of them stops the diagram with a syntax error ("as" only as a composite state's; tried
+// in a browser with Mermaid 12.4.1).
+constexpr std::string_view mermaidWords[] = {
+    "state",    "note",     "class",   "classdef",     "style",     "click", "href",
+    "acctitle", "accdescr", "default", "statediagram", "direction", "scale", "as"};
+
+// Ids that Mermaid keeps for itself, in this case only: "root" is the diagram's own, and
+// "root_start" its start point's; the names of a JavaScript object's own members stop the
+// drawing of a composite state holding such a state, and misplace the state elsewhere.
+constexpr std::string_view mermaidOwnIds[] = {
+    "root",           "root_start",    "constructor",
+    "hasOwnProperty", "isPrototypeOf", "propertyIsEnumerable",
+    "toLocaleString", "toString",      "valueOf"};
 
 // Mermaid reads letters, digits and "_", led by a letter, as a state's id, unless the word is
 // one of its own; a name with a point in it, or one spelled like such a word, gets an alias.
@@ -29,21 +37,23 @@ bool isPlainId(std::string_view name) {
     for (std::string_view word : mermaidWords)
         if (equalsIgnoringCase(name, word))
             return false;
+    for (std::string_view id : mermaidOwnIds)
+        if (name == id)
+            return false;
     return true;
 }
 
 class Diagram {
   public:
-    explicit Diagram(const StateModel& model) : model_(model), placed_(model) {
+    Diagram(const StateModel& model, const DrawingOptions& options)
+        : model_(model), options_(options), placed_(model) {
         chooseIds();
-        nested_ = everyTransitionStaysAtItsLevel();
     }
 
     std::string text() const;
 
   private:
     void chooseIds();
-    bool everyTransitionStaysAtItsLevel() const;
     std::size_t initialPlace() const;
     bool hasSuperState() const {
         for (const PlacedState& placed : placed_.states())
@@ -51,15 +61,22 @@ class Diagram {
                 return true;
         return false;
     }
+    bool isComposite(std::size_t place) const {
+        return isAbstract(placed_[place].state->kind) && placed_[place].state->subStates != nullptr;
+    }
     std::string transitionLine(std::size_t from, const Transition& transition) const;
     std::string aliasLine(std::size_t place, const std::string& label) const;
-    void writeNested(std::string& out) const;
-    void writeFlat(std::string& out) const;
+    std::size_t levelOf(std::size_t place) const {
+        std::size_t parent = placed_[place].parent;
+        return parent == noSuperState ? placed_.size() : parent;
+    }
+    void writeStates(std::string& out) const;
+    void writeClasses(std::string& out) const;
 
     const StateModel& model_;
+    const DrawingOptions& options_;
     Placement placed_;
     std::vector<std::string> ids_;
-    bool nested_ = true;
 };
 
 // An alias is "s" and the state's place, made longer with "_" while a state of the machine
@@ -91,22 +108,6 @@ std::size_t Diagram::initialPlace() const {
     return placed_.placeOf(initial->name->name());
 }
 
-// Mermaid draws a transition inside the composite state that holds both its ends, and the
-// start arrow at the top; nesting is faithful only when no arrow has to cross a border.
-bool Diagram::everyTransitionStaysAtItsLevel() const {
-    std::size_t initial = initialPlace();
-    if (initial != noPlace && placed_[initial].parent != noSuperState)
-        return false;
-    for (std::size_t from = 0; from < placed_.size(); ++from)
-        for (const Transition* transition = placed_[from].state->transitions; transition;
-             transition = transition->next) {
-            std::size_t to = placed_.placeOf(transition->target->name());
-            if (placed_[to].parent != placed_[from].parent)
-                return false;
-        }
-    return true;
-}
-
 std::string Diagram::transitionLine(std::size_t from, const Transition& transition) const {
     std::size_t to = placed_.placeOf(transition.target->name());
     return ids_[from] + " --> " + ids_[to] + " : " + transitionLabel(transition) + "\n";
@@ -116,41 +117,39 @@ std::string Diagram::aliasLine(std::size_t place, const std::string& label) cons
     return "state \"" + label + "\" as " + ids_[place] + "\n";
 }
 
-// Each composite state holds its sub states and then the transitions among them; a super
-// state with no sub state is a plain state, drawn dashed, since Mermaid has no empty composite.
-void Diagram::writeNested(std::string& out) const {
+// Each composite state holds its sub states and then the transitions between two of them; a
+// super state with no sub state is a plain state, since Mermaid has no empty composite. Mermaid
+// makes a state a sub state of the last composite whose block names it, in a transition's line
+// too, while a line at the top moves no state: so every transition whose two ends are not sub
+// states of one composite is written at the top, after the states, where it is drawn from its
+// state's box or frame to its target's, across the borders between them.
+void Diagram::writeStates(std::string& out) const {
     std::vector<std::vector<std::size_t>> fromsByLevel(placed_.size() + 1);
-    auto levelOf = [&](std::size_t place) {
-        std::size_t parent = placed_[place].parent;
-        return parent == noSuperState ? placed_.size() : parent;
-    };
     for (std::size_t place = 0; place < placed_.size(); ++place)
         fromsByLevel[levelOf(place)].push_back(place);
-    auto writeTransitionsOf = [&](std::size_t level, std::size_t depth) {
+    auto writeTransitionsWithin = [&](std::size_t level, std::size_t depth) {
         for (std::size_t from : fromsByLevel[level])
             for (const Transition* transition : inWrittenOrder(placed_[from].state->transitions))
-                out += indentation(depth) + transitionLine(from, *transition);
+                if (levelOf(placed_.placeOf(transition->target->name())) == level)
+                    out += indentation(depth) + transitionLine(from, *transition);
     };
 
     std::vector<std::size_t> open;
     auto closeBefore = [&](std::size_t place) {
         while (!open.empty() && placed_[open.back()].subtreeEnd <= place) {
             std::size_t composite = open.back();
-            writeTransitionsOf(composite, placed_[composite].depth + 2);
+            writeTransitionsWithin(composite, placed_[composite].depth + 2);
             out += indentation(placed_[composite].depth + 1) + "}\n";
             open.pop_back();
         }
     };
-    std::size_t initial = initialPlace();
-    if (initial != noPlace)
-        out += indentation(1) + "[*] --> " + ids_[initial] + "\n";
     for (std::size_t place = 0; place < placed_.size(); ++place) {
         closeBefore(place);
         const State& state = *placed_[place].state;
         std::string indent = indentation(placed_[place].depth + 1);
         if (!isPlainId(state.name->name()))
             out += indent + aliasLine(place, std::string(state.name->name()));
-        if (isAbstract(state.kind) && state.subStates != nullptr) {
+        if (isComposite(place)) {
             out += indent + "state " + ids_[place] + " {\n";
             open.push_back(place);
             continue;
@@ -159,56 +158,44 @@ void Diagram::writeNested(std::string& out) const {
             out += indent + ids_[place] + "\n";
     }
     closeBefore(placed_.size());
-    writeTransitionsOf(placed_.size(), 1);
-    // Mermaid styles a state only from the top of the diagram, not inside a composite state.
-    for (std::size_t place = 0; place < placed_.size(); ++place)
-        if (isAbstract(placed_[place].state->kind) && placed_[place].state->subStates == nullptr)
-            out += indentation(1) + "class " + ids_[place] + " superState\n";
-}
-
-// Every state at the top, a sub state's label naming its super state, super states dashed.
-void Diagram::writeFlat(std::string& out) const {
-    std::size_t initial = initialPlace();
-    if (initial != noPlace)
-        out += indentation(1) + "[*] --> " + ids_[initial] + "\n";
-    for (std::size_t place = 0; place < placed_.size(); ++place) {
-        const PlacedState& placed = placed_[place];
-        std::string label(placed.state->name->name());
-        if (placed.parent != noSuperState)
-            label += " (in " + std::string(placed_[placed.parent].state->name->name()) + ")";
-        if (label == ids_[place])
-            out += indentation(1) + ids_[place] + "\n";
-        else
-            out += indentation(1) + aliasLine(place, label);
-        if (isAbstract(placed.state->kind))
-            out += indentation(1) + "class " + ids_[place] + " superState\n";
-    }
+    writeTransitionsWithin(placed_.size(), 1);
     for (std::size_t from = 0; from < placed_.size(); ++from)
         for (const Transition* transition : inWrittenOrder(placed_[from].state->transitions))
-            out += indentation(1) + transitionLine(from, *transition);
+            if (levelOf(placed_.placeOf(transition->target->name())) != levelOf(from))
+                out += indentation(1) + transitionLine(from, *transition);
+}
+
+// Mermaid styles a state only from the top of the diagram, not inside a composite state.
+void Diagram::writeClasses(std::string& out) const {
+    for (std::size_t place = 0; place < placed_.size(); ++place)
+        if (isAbstract(placed_[place].state->kind) && !isComposite(place))
+            out += indentation(1) + "class " + ids_[place] + " superState\n";
+    if (!options_.highlightedState.empty())
+        out += indentation(1) + "class " + ids_[placed_.placeOf(options_.highlightedState)] +
+               " highlighted\n";
 }
 
 std::string Diagram::text() const {
     std::string out = "stateDiagram-v2\n";
     if (!model_.fsmName.empty())
         out += indentation(1) + "%% " + model_.fsmName + "\n";
-    if (!nested_)
-        out += indentation(1) + "%% Drawn flat: a transition crosses a super state's border, "
-                                "which Mermaid cannot draw. Each super state is a state of its "
-                                "own, drawn dashed, and each sub state names its super state.\n";
     if (hasSuperState())
         out += indentation(1) + "classDef superState stroke-dasharray: 5 5\n";
-    if (nested_)
-        writeNested(out);
-    else
-        writeFlat(out);
+    if (!options_.highlightedState.empty())
+        out +=
+            indentation(1) + "classDef highlighted fill:#ffe08a,stroke:#b35900,stroke-width:3px\n";
+    std::size_t initial = initialPlace();
+    if (initial != noPlace)
+        out += indentation(1) + "[*] --> " + ids_[initial] + "\n";
+    writeStates(out);
+    writeClasses(out);
     return out;
 }
 
 } // namespace
 
-std::string mermaidDiagram(const StateModel& model) {
-    return Diagram(model).text();
+std::string mermaidDiagram(const StateModel& model, const DrawingOptions& options) {
+    return Diagram(model, options).text();
 }
 
 } // namespace fsm2cpp

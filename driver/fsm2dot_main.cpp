@@ -23,20 +23,22 @@ namespace fsm2cpp {
 
 namespace {
 
-const char* const usage = "Usage: fsm2dot [--format=dot|mermaid] [FILE]\n"
+const char* const usage = "Usage: fsm2dot [--format=dot|mermaid] [--highlight=STATE] [FILE]\n"
                           "Draw the finite state machine described in FILE, or on standard\n"
                           "input, as a Graphviz DOT graph or a Mermaid state diagram.\n"
                           "\n"
-                          "  --format=dot      a graph for Graphviz's dot (the default)\n"
-                          "  --format=mermaid  a stateDiagram-v2 for Mermaid\n"
-                          "  --help            show this help and exit\n"
-                          "  --version         show the version and exit\n";
+                          "  --format=dot       a graph for Graphviz's dot (the default)\n"
+                          "  --format=mermaid   a stateDiagram-v2 for Mermaid\n"
+                          "  --highlight=STATE  mark the concrete state STATE, filled and bold\n"
+                          "  --help             show this help and exit\n"
+                          "  --version          show the version and exit\n";
 
 enum class Format { dot, mermaid };
 
 struct CommandLine {
     Format format = Format::dot;
-    std::string file; // empty for standard input
+    std::string file;        // empty for standard input
+    std::string highlighted; // empty for none
 };
 
 [[noreturn]] void usageError(const std::string& problem) {
@@ -83,6 +85,13 @@ CommandLine readCommandLine(int argc, char** argv) {
                 usageError("--format needs a format");
             if (!setFormat(line, argv[++i]))
                 usageError("unknown format '" + std::string(argv[i]) + "'");
+        } else if (argument.rfind("--highlight=", 0) == 0 || argument == "--highlight") {
+            bool joined = argument != "--highlight";
+            if (!joined && i + 1 == argc)
+                usageError("--highlight needs a state");
+            line.highlighted = joined ? argument.substr(12) : argv[++i];
+            if (line.highlighted.empty())
+                usageError("--highlight needs a state");
         } else {
             usageError("unknown option '" + argument + "'");
         }
@@ -107,6 +116,19 @@ int openDescription(const std::string& file) {
         exitProgram(1);
     }
     return descriptor;
+}
+
+// The state to highlight must be a concrete state of the machine: only a concrete state can be
+// the current one, which is what a highlight marks. Anything else is a usage error.
+void checkHighlighted(const std::string& name, const StateModel& model) {
+    if (name.empty())
+        return;
+    const State* state = model.findState(name);
+    if (state == nullptr)
+        usageError("--highlight: the machine has no state '" + name + "'");
+    if (!isConcrete(state->kind))
+        usageError("--highlight: '" + name +
+                   "' is a super state, which is never the current state; name a concrete state");
 }
 
 void writePicture(const std::string& picture) {
@@ -144,8 +166,11 @@ int main(int argc, char** argv) {
     }
     if (!analysis.inputComplete)
         exitProgram(1);
+    checkHighlighted(line.highlighted, *analysis.model);
     std::fflush(stderr);
-    writePicture(line.format == Format::mermaid ? mermaidDiagram(*analysis.model)
-                                                : dotGraph(*analysis.model));
+    DrawingOptions options;
+    options.highlightedState = line.highlighted;
+    writePicture(line.format == Format::mermaid ? mermaidDiagram(*analysis.model, options)
+                                                : dotGraph(*analysis.model, options));
     exitProgram(0);
 }

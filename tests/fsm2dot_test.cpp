@@ -41,13 +41,13 @@ TEST_P(ExpectedGraph, WritesExactlyTheExpectedText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Descriptions, ExpectedGraph,
-                         ::testing::Values("turnstile", "alarm", "names", "washer"),
+                         ::testing::Values("turnstile", "alarm", "names", "washer", "tcp"),
                          [](const auto& info) { return info.param; });
 
-// The Mermaid form: plain states (turnstile), composite states nested two deep (washer), the
-// flat drawing of a machine whose transitions cross super states' borders (alarm), and aliases
-// for names that Mermaid would misread (names). The description comes as a file here and on
-// standard input, and both give the same bytes.
+// The Mermaid form: plain states (turnstile), composite states nested two deep with transitions
+// across their borders written at the top (washer, alarm, tcp), and aliases for names that
+// Mermaid would misread (names). The description comes as a file here and on standard input, and
+// both give the same bytes.
 class ExpectedDiagram : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ExpectedDiagram, WritesExactlyTheExpectedText) {
@@ -64,7 +64,7 @@ TEST_P(ExpectedDiagram, WritesExactlyTheExpectedText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Descriptions, ExpectedDiagram,
-                         ::testing::Values("turnstile", "washer", "alarm", "names"),
+                         ::testing::Values("turnstile", "washer", "alarm", "names", "tcp"),
                          [](const auto& info) { return info.param; });
 
 TEST(Fsm2dot, DrawsASuperStateInitialWithoutAStartArrowInMermaid) {
@@ -76,6 +76,53 @@ TEST(Fsm2dot, DrawsASuperStateInitialWithoutAStartArrowInMermaid) {
                                      "    A\n"
                                      "    A --> A : e\n"
                                      "  }\n");
+}
+
+// Only the start arrow crosses a border here: the machine is drawn nested all the same.
+TEST(Fsm2dot, DrawsAStartArrowIntoACompositeStateNested) {
+    RunResult result = runFsm2dot({"--format=mermaid"},
+                                  "FSMName Washer Context W Header w.h Initial Fill { (Cycle) { } "
+                                  "Fill : Cycle { full Wash {} } Wash : Cycle { done Fill {} } }");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, "stateDiagram-v2\n"
+                                     "  %% Washer\n"
+                                     "  classDef superState stroke-dasharray: 5 5\n"
+                                     "  [*] --> Fill\n"
+                                     "  state Cycle {\n"
+                                     "    Fill\n"
+                                     "    Wash\n"
+                                     "    Fill --> Wash : full\n"
+                                     "    Wash --> Fill : done\n"
+                                     "  }\n");
+}
+
+// Words Mermaid reads as its own, and ids it keeps for itself or that a JavaScript object
+// already has, each get an alias: as plain states, and as a composite state.
+TEST(Fsm2dot, GivesMermaidsOwnWordsAndIdsAnAlias) {
+    RunResult plain = runFsm2dot({"--format=mermaid"},
+                                 "{ scale { e href {} } href { e root {} } root { e root_start {} "
+                                 "} root_start { e toString {} } toString { e Root {} } Root * }");
+    EXPECT_EQ(plain.standardOutput, "stateDiagram-v2\n"
+                                    "  [*] --> s1\n"
+                                    "  state \"scale\" as s1\n"
+                                    "  state \"href\" as s2\n"
+                                    "  state \"root\" as s3\n"
+                                    "  state \"root_start\" as s4\n"
+                                    "  state \"toString\" as s5\n"
+                                    "  Root\n"
+                                    "  s1 --> s2 : e\n"
+                                    "  s2 --> s3 : e\n"
+                                    "  s3 --> s4 : e\n"
+                                    "  s4 --> s5 : e\n"
+                                    "  s5 --> Root : e\n");
+    RunResult composite = runFsm2dot({"--format=mermaid"}, "{ (as) * A : as * }");
+    EXPECT_EQ(composite.standardOutput, "stateDiagram-v2\n"
+                                        "  classDef superState stroke-dasharray: 5 5\n"
+                                        "  [*] --> A\n"
+                                        "  state \"as\" as s1\n"
+                                        "  state s1 {\n"
+                                        "    A\n"
+                                        "  }\n");
 }
 
 // An alias never takes a name that a state of the machine bears.
@@ -92,14 +139,16 @@ TEST(Fsm2dot, GivesAMisreadNameAnAliasNoStateBears) {
                                      "  s1 --> s1_ : f\n");
 }
 
-const char* const usageText = "Usage: fsm2dot [--format=dot|mermaid] [FILE]\n"
-                              "Draw the finite state machine described in FILE, or on standard\n"
-                              "input, as a Graphviz DOT graph or a Mermaid state diagram.\n"
-                              "\n"
-                              "  --format=dot      a graph for Graphviz's dot (the default)\n"
-                              "  --format=mermaid  a stateDiagram-v2 for Mermaid\n"
-                              "  --help            show this help and exit\n"
-                              "  --version         show the version and exit\n";
+const char* const usageText =
+    "Usage: fsm2dot [--format=dot|mermaid] [--highlight=STATE] [FILE]\n"
+    "Draw the finite state machine described in FILE, or on standard\n"
+    "input, as a Graphviz DOT graph or a Mermaid state diagram.\n"
+    "\n"
+    "  --format=dot       a graph for Graphviz's dot (the default)\n"
+    "  --format=mermaid   a stateDiagram-v2 for Mermaid\n"
+    "  --highlight=STATE  mark the concrete state STATE, filled and bold\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n";
 
 TEST(Fsm2dotCommandLine, HelpAndVersionGoToStandardOutputAndReadNothing) {
     RunResult help = runFsm2dot({"--help"}, "not a description");
@@ -142,8 +191,60 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"FormatWithoutValue", {"--format"}, "--format needs a format"},
         UsageCase{"TwoFiles", {"a.fsm", "b.fsm"}, "more than one file: 'b.fsm'"},
         // An unknown option is refused even after a valid one and a file.
-        UsageCase{"OptionAfterFile", {"a.fsm", "--formats=dot"}, "unknown option '--formats=dot'"}),
+        UsageCase{"OptionAfterFile", {"a.fsm", "--formats=dot"}, "unknown option '--formats=dot'"},
+        UsageCase{"HighlightWithoutValue", {"--highlight"}, "--highlight needs a state"},
+        UsageCase{"EmptyHighlight", {"--highlight="}, "--highlight needs a state"},
+        // Which states there are is known once the description is read: "{ A * }" has A only.
+        UsageCase{"HighlightOfAnUnknownState",
+                  {"--highlight=B"},
+                  "--highlight: the machine has no state 'B'"},
+        UsageCase{"HighlightIsCaseSensitive",
+                  {"--highlight", "a"},
+                  "--highlight: the machine has no state 'a'"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A super state is never the current state, so it is refused as one; a description that fails
+// fails first, with fsm2cpp's texts and status, whatever the highlight names.
+TEST(Fsm2dotCommandLine, RefusesToHighlightASuperStateAndReadsTheDescriptionFirst) {
+    RunResult super = runFsm2dot({"--highlight=S"}, "{ A * (S) * }");
+    EXPECT_EQ(super.exitStatus, 2);
+    EXPECT_EQ(super.standardOutput, "");
+    EXPECT_EQ(super.standardError, "fsm2dot: --highlight: 'S' is a super state, which is never "
+                                   "the current state; name a concrete state\n" +
+                                       std::string(usageText));
+    RunResult broken = runFsm2dot({"--highlight=Nowhere"}, "{ A ! }");
+    EXPECT_EQ(broken.exitStatus, 1);
+    EXPECT_EQ(broken.standardError, "!Line 1:syntax error\n");
+}
+
+// The highlighted state is filled and drawn bold in DOT, and takes a class of that style in
+// Mermaid, at the top of the diagram, where Mermaid applies classes, even to a sub state.
+TEST(Fsm2dot, HighlightsOneConcreteStateInBothFormats) {
+    const char* description = "{ A { go B {} } (S) { } B : S { back A {} } }";
+    RunResult graph = runFsm2dot({"--highlight=B"}, description);
+    EXPECT_EQ(graph.exitStatus, 0);
+    EXPECT_NE(
+        graph.standardOutput.find(
+            "\n    B [style=\"rounded,filled,bold\", fillcolor=\"#ffe08a\", penwidth=2.5];\n"),
+        std::string::npos);
+    EXPECT_EQ(graph.standardOutput.find("A [style"), std::string::npos);
+    RunResult diagram = runFsm2dot({"--format=mermaid", "--highlight", "B"}, description);
+    EXPECT_EQ(diagram.exitStatus, 0);
+    EXPECT_EQ(diagram.standardOutput,
+              "stateDiagram-v2\n"
+              "  classDef superState stroke-dasharray: 5 5\n"
+              "  classDef highlighted fill:#ffe08a,stroke:#b35900,stroke-width:3px\n"
+              "  [*] --> A\n"
+              "  A\n"
+              "  state S {\n"
+              "    B\n"
+              "  }\n"
+              "  A --> B : go\n"
+              "  B --> A : back\n"
+              "  class B highlighted\n");
+    RunResult plain = runFsm2dot({}, description);
+    EXPECT_EQ(plain.standardOutput.find("#ffe08a"), std::string::npos);
+}
 
 TEST(Fsm2dotCommandLine, ReadsTheNamedFileOrStandardInputAlike) {
     std::string description = readFile(std::string(DOT_DIRECTORY) + "/alarm.fsm");
@@ -255,25 +356,20 @@ TEST(Fsm2dot, WritesEchoedCharactersToStandardErrorAndTheGraphAlone) {
     EXPECT_EQ(dot.exitStatus, 0);
     EXPECT_EQ(dot.standardError, std::string("-;%") + '\0');
     EXPECT_EQ(dot.standardError, cpp.standardOutput + cpp.standardError);
-    EXPECT_EQ(dot.standardOutput,
-              "digraph Lamp {\n"
-              "  rankdir=LR;\n"
-              "  compound=true;\n"
-              "  newrank=true;\n"
-              "  node [shape=box, style=rounded];\n"
-              "  edge [fontsize=11];\n"
-              "  Off;\n"
-              "  _start [shape=circle, style=filled, fillcolor=black, "
-              "label=\"\", width=0.2];\n"
-              "  _start -> Off [headport=nw, penwidth=2, arrowhead=vee];\n"
-              "  On;\n"
-              "  _t1 [shape=plaintext, fontsize=11, label=\"switch / turnOn\"];\n"
-              "  _t2 [shape=plaintext, fontsize=11, label=\"switch / turnOff\"];\n"
-              "  Off -> _t1 [arrowhead=none];\n"
-              "  _t1 -> On;\n"
-              "  On -> _t2 [arrowhead=none];\n"
-              "  _t2 -> Off [constraint=false];\n"
-              "}\n");
+    EXPECT_EQ(dot.standardOutput, "digraph Lamp {\n"
+                                  "  rankdir=LR;\n"
+                                  "  compound=true;\n"
+                                  "  newrank=true;\n"
+                                  "  node [shape=box, style=rounded];\n"
+                                  "  edge [fontsize=11];\n"
+                                  "  Off;\n"
+                                  "  _start [shape=circle, style=filled, fillcolor=black, "
+                                  "label=\"\", width=0.2];\n"
+                                  "  _start -> Off [headport=nw, penwidth=2, arrowhead=vee];\n"
+                                  "  On;\n"
+                                  "  Off -> On [label=\"switch / turnOn\"];\n"
+                                  "  Off -> On [dir=back, label=\"switch / turnOff\"];\n"
+                                  "}\n");
     EXPECT_TRUE(dot.files.empty());
 }
 

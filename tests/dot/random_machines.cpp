@@ -42,8 +42,9 @@ struct PlannedState {
 
 // Names that DOT or Mermaid read as something else when written bare.
 const char* const awkwardNames[] = {
-    "end", "state", "node",    "Graph", "subgraph", "class",  "style",    "note", "direction",
-    "a.b", "x.y.z", "default", "click", "Edge",     "strict", "classDef", "link", "as"};
+    "end",       "state", "node",  "Graph",   "subgraph", "class",      "style",       "note",
+    "direction", "a.b",   "x.y.z", "default", "click",    "Edge",       "strict",      "classDef",
+    "link",      "as",    "scale", "href",    "root",     "root_start", "constructor", "toString"};
 
 // How large and how deep one machine is: mostly small, some nested deep, a few of the largest.
 struct Shape {
@@ -215,10 +216,17 @@ std::string description(Random& random, int index, bool large) {
         }
         text += "  }\n";
     }
+    std::vector<bool> holdsAState(states.size(), false);
+    for (const PlannedState& state : states)
+        if (state.parent != -1)
+            holdsAState[state.parent] = true;
+    std::size_t composites = 0;
+    for (bool holds : holdsAState)
+        composites += holds ? 1 : 0;
     // What a drawing of the machine shows, for the tests that count what was drawn.
     return "// draws: " + std::to_string(states.size()) + " states, " +
-           std::to_string(transitions) + " transitions, " + (startArrow ? "1" : "0") + " start\n" +
-           text + "}\n";
+           std::to_string(transitions) + " transitions, " + (startArrow ? "1" : "0") + " start, " +
+           std::to_string(composites) + " composites\n" + text + "}\n";
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 // benchmark's shape must give an SVG picture with status 0 and not one message, each within
 // a time budget that a layout taking tens of seconds breaks. dot's layout (-Tjson) then shows where
 // each text and arrow was put: no label may lie across a cluster's frame, the start arrow must not
-// end where a transition into the initial state ends, and a transition of a super state must leave
-// its frame.
+// end where a transition into the initial state ends, and an edge that starts or ends at a frame
+// (a transition of a super state, or one to a super state) must meet that frame well away from
+// every state's box, so that it cannot be read as that state's.
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,9 @@ class LayoutReview {
             else if (object.contains("pos"))
                 nodes_[object["_gvid"].get<int>()] = object;
         }
+        for (const auto& [id, node] : nodes_)
+            if (isStateBox(node))
+                stateBoxes_.push_back({node.value("name", ""), nodeBox(node)});
     }
 
     std::vector<std::string> faults(bool startArrow) {
@@ -188,6 +192,21 @@ class LayoutReview {
         }
     }
 
+    // A state's box: not a text node, not the start point, not a super state's point.
+    static bool isStateBox(const json& node) {
+        std::string name = node.value("name", "");
+        return name.rfind("_t", 0) != 0 && name != "_start" && node.value("shape", "") != "point";
+    }
+
+    // A node's box, from its middle and its size in inches.
+    static Box nodeBox(const json& node) {
+        std::vector<double> middle = numbersIn(node["pos"].get<std::string>());
+        double halfWidth = std::stod(node.value("width", "0")) * 36;
+        double halfHeight = std::stod(node.value("height", "0")) * 36;
+        return {middle.at(0) - halfWidth, middle.at(1) - halfHeight, middle.at(0) + halfWidth,
+                middle.at(1) + halfHeight};
+    }
+
     std::string nameOf(int id) const {
         auto found = nodes_.find(id);
         return found == nodes_.end() ? "" : found->second.value("name", "");
@@ -212,25 +231,46 @@ class LayoutReview {
         }
     }
 
-    // An edge with ltail starts on its cluster's frame, one with lhead ends on it.
+    // An edge with ltail starts on its cluster's frame, one with lhead ends on it. Where a super
+    // state's transition starts, it stands at least frameClearance points from every state's
+    // box: that is the end at ltail of an edge written forward, or at lhead of the edge that
+    // ends a backward transition's path at its state, drawn without arrows (dir=none).
     void checkFrames() {
         for (const json& edge : edges_) {
             EdgeEnds ends = endsOf(edge["pos"].get<std::string>());
+            std::string direction = edge.value("dir", "");
             for (const char* attribute : {"ltail", "lhead"}) {
                 if (!edge.contains(attribute))
                     continue;
+                bool atTail = std::string(attribute) == "ltail";
+                bool transitionStart = atTail ? direction != "back" : direction == "none";
                 std::string frame = edge[attribute].get<std::string>();
                 auto cluster = std::find_if(clusters_.begin(), clusters_.end(),
                                             [&](const Cluster& c) { return c.name == frame; });
-                Point end = std::string(attribute) == "ltail" ? ends.first : ends.last;
+                Point end = atTail ? ends.first : ends.last;
                 if (cluster == clusters_.end() || cluster->box.distanceToOutline(end.x, end.y) > 2)
                     faults_.push_back(std::string("an edge with ") + attribute + "=" + frame +
                                       " does not meet its frame");
+                if (transitionStart)
+                    checkClearance(end, frame);
             }
         }
     }
 
+    // A super state's transition starts well away from every state's box.
+    void checkClearance(Point start, const std::string& frame) {
+        for (const auto& [name, box] : stateBoxes_) {
+            double distance = box.distanceToOutline(start.x, start.y);
+            if (distance < frameClearance || box.contains({start.x, start.y, start.x, start.y}))
+                faults_.push_back("a transition of " + frame + " starts " +
+                                  std::to_string(distance) + " points from " + name);
+        }
+    }
+
+    static constexpr double frameClearance = 15;
+
     json edges_;
+    std::vector<std::pair<std::string, Box>> stateBoxes_;
     std::vector<Cluster> clusters_;
     std::map<int, json> nodes_;
     std::vector<std::string> faults_;
