@@ -77,9 +77,37 @@ struct Settings {
 constexpr int usageStatus = 2;
 constexpr int failedStatus = 1;
 
+// Text from the user as a message shows it: every byte that is not printable ASCII as \xNN, so
+// that no byte of it reaches the terminal as a control and none cuts the message short.
+void appendEscaped(std::string& out, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte >= 32 && byte < 127) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        }
+    }
+}
+
+// A name from the user, in single quotes and escaped.
+std::string shown(std::string_view name) {
+    std::string text = "'";
+    appendEscaped(text, name);
+    return text + "'";
+}
+
+// Writes a line to standard error whole, whatever bytes it holds.
+void writeError(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 [[noreturn]] void usageError(const std::string& message) {
-    std::fprintf(stderr, "fsmsim: %s\nTry 'fsmsim --help' for more information.\n",
-                 message.c_str());
+    std::string text = "fsmsim: " + message + "\nTry 'fsmsim --help' for more information.\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
     exitProgram(usageStatus);
 }
 
@@ -115,7 +143,7 @@ Settings readArguments(int argc, char** argv) {
         } else if (argument == "--format=text") {
             settings.format = Format::TEXT;
         } else if (argument.rfind("--format=", 0) == 0) {
-            usageError("--format takes text or json, not '" + argument.substr(9) + "'");
+            usageError("--format takes text or json, not " + shown(argument.substr(9)));
         } else if (argument == "--cover") {
             setMode(settings, Mode::COVER);
         } else if (argument.rfind("--replay=", 0) == 0 && argument.size() > 9) {
@@ -126,7 +154,7 @@ Settings readArguments(int argc, char** argv) {
         } else if (argument == "--no-warnings") {
             settings.warnings = false;
         } else {
-            usageError("unrecognized option '" + argument + "'");
+            usageError("unrecognized option " + shown(argument));
         }
     }
     if (!settings.haveFile)
@@ -302,8 +330,8 @@ constexpr std::size_t eventsNamed = 20;
 std::string notAnEventMessage(std::string_view name, const Simulator& simulator,
                               const std::string& machineName) {
     std::vector<EventStatus> events = simulator.events();
-    std::string message = "'" + std::string(name) + "' is not an event of " +
-                          (machineName.empty() ? "the machine" : machineName);
+    std::string message =
+        shown(name) + " is not an event of " + (machineName.empty() ? "the machine" : machineName);
     if (events.empty())
         return message + ", which has no events";
     std::string_view nearest;
@@ -355,8 +383,7 @@ struct Run {
     }
     void sayNotAnEvent(std::string_view name) {
         output.flush();
-        std::fprintf(stderr, "fsmsim: %s\n",
-                     notAnEventMessage(name, simulator, model.fsmName).c_str());
+        writeError("fsmsim: " + notAnEventMessage(name, simulator, model.fsmName) + "\n");
     }
     int finish() {
         output.flush();
@@ -507,7 +534,7 @@ void listStates(Run& run) {
 
 void say(Run& run, const std::string& message) {
     run.output.flush();
-    std::fprintf(stderr, "%s\n", message.c_str());
+    writeError(message + "\n");
 }
 
 // One command line; false for :quit.
@@ -531,12 +558,12 @@ bool runCommand(Run& run, const std::vector<std::string_view>& words) {
         else if (run.simulator.force(words[1]))
             say(run, "now in " + std::string(words[1]));
         else if (run.simulator.isSuperState(words[1]))
-            say(run, "'" + std::string(words[1]) +
-                         "' is a super state; the machine is only ever in a concrete state");
+            say(run, shown(words[1]) +
+                         " is a super state; the machine is only ever in a concrete state");
         else
-            say(run, "'" + std::string(words[1]) + "' is not a state of the machine");
+            say(run, shown(words[1]) + " is not a state of the machine");
     } else {
-        say(run, "'" + std::string(command) + "' is not a command; :help lists them");
+        say(run, shown(command) + " is not a command; :help lists them");
     }
     return true;
 }
@@ -651,7 +678,7 @@ class Replay {
 
     int fail(int status, const std::string& message) {
         output_.flush();
-        std::fprintf(stderr, "fsmsim: %s\n", message.c_str());
+        writeError("fsmsim: " + message + "\n");
         return status;
     }
 
@@ -684,11 +711,13 @@ class Replay {
     }
 
     int differs(const std::string& expected, const std::string& actual) {
-        std::string trimmed = expected.substr(expected.find_first_not_of(" \t"));
+        std::string_view trimmed = expected;
+        trimmed.remove_prefix(trimmed.find_first_not_of(" \t"));
         trimmed = trimmed.substr(0, trimmed.find_last_not_of(" \t") + 1);
-        output_.buffer() += where() +
-                            ": the machine differs from the trace\n  expected: " + trimmed +
-                            "\n  actual:   " + actual;
+        std::string& out = output_.buffer();
+        out += where() + ": the machine differs from the trace\n  expected: ";
+        appendEscaped(out, trimmed);
+        out += "\n  actual:   " + actual;
         return failedStatus;
     }
 

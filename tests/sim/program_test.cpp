@@ -124,6 +124,16 @@ TEST(FsmsimTrace, ANameThatIsNoEventEndsTheScriptAfterTheTraceSoFar) {
          "coin\npussh\npush\n",
          "'pussh' is not an event of Turnstile; did you mean 'push'?; its events are powerFail, "
          "coin, push, repair, visit"},
+        // Bytes that are not printable ASCII are escaped: none reaches the terminal as a
+        // control, and a NUL does not cut the message short.
+        {{"turnstile.fsm"},
+         std::string("coin\ncoin\0push\n", 15),
+         "'coin\\x00push' is not an event of Turnstile; its events are powerFail, coin, push, "
+         "repair, visit"},
+        {{"turnstile.fsm"},
+         "coin\nco\033[31min\xc2\x9b\x7f\n",
+         "'co\\x1b[31min\\xc2\\x9b\\x7f' is not an event of Turnstile; its events are powerFail, "
+         "coin, push, repair, visit"},
     };
     for (const Case& c : cases) {
         Outcome outcome = fsmsim(with({"--no-warnings"}, c.arguments), c.input);
@@ -210,6 +220,7 @@ TEST(FsmsimUsage, UsageErrorsAndUnreadableFilesEndWithStatusTwo) {
     } cases[] = {
         {{}, "no FILE: name the description's file, or - for standard input"},
         {{"--frobnicate", "turnstile.fsm"}, "unrecognized option '--frobnicate'"},
+        {{"--fr\033[2Job", "turnstile.fsm"}, "unrecognized option '--fr\\x1b[2Job'"},
         {{"--format=xml", "turnstile.fsm"}, "--format takes text or json, not 'xml'"},
         {{"--cover", "turnstile.fsm", "coin"}, "--cover takes no EVENT"},
         {{"--replay=t.jsonl", "turnstile.fsm", "coin"}, "--replay takes no EVENT"},
@@ -313,6 +324,15 @@ TEST(FsmsimReplay, TheFirstDifferingStepShownAsExpectedAndActual) {
          "  expected: {\"event\":\"kick\",\"from\":\"Locked\",\"error\":\"FSMError\"}\n"
          "  actual:   'kick' is not an event of Turnstile; its events are powerFail, coin, push, "
          "repair, visit\n"},
+        // What the trace holds is shown escaped as well: the JSON escape as written, the bytes
+        // of a control character outside ASCII as \xNN, and the name that is no event.
+        {"{\"start\":\"Locked\"}\n"
+         "{\"event\":\"co\\u001b[2Jin\",\"from\":\"\xc2\x9b\",\"error\":\"FSMError\"}\n",
+         "t.jsonl:2: the machine differs from the trace\n"
+         "  expected: "
+         "{\"event\":\"co\\u001b[2Jin\",\"from\":\"\\xc2\\x9b\",\"error\":\"FSMError\"}\n"
+         "  actual:   'co\\x1b[2Jin' is not an event of Turnstile; its events are powerFail, coin, "
+         "push, repair, visit\n"},
     };
     for (const Case& c : cases) {
         Outcome outcome = fsmsim({"--no-warnings", "turnstile.fsm", "--replay=t.jsonl"}, "",
