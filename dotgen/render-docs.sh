@@ -5,7 +5,7 @@ set -eu
 cd "$(dirname "$0")/.."
 fsm2dot=${1:-build}/dotgen/fsm2dot
 for description in examples/door/door.fsm examples/lamp/lamp.fsm examples/player/player.fsm \
-    tests/dot/alarm.fsm tests/dot/washer.fsm tests/dot/busy.fsm; do
+    tests/dot/alarm.fsm tests/dot/washer.fsm tests/dot/busy.fsm tests/dot/tcp.fsm; do
     name=$(basename "$description" .fsm)
     "$fsm2dot" "$description" | dot -Tsvg -o "docs/$name.svg"
 done
