@@ -255,7 +255,7 @@ class Run {
 using namespace fsm2cpp;
 
 int main(int argc, char** argv) {
-    ensureStandardStreams();
+    ensureStandardStreamsOfFilter();
     installOutOfMemoryHandler();
     ignoreOutputSignals();
     Settings settings = readArguments(argc, argv);

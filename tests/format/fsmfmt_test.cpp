@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
@@ -197,6 +198,34 @@ TEST(Fsmfmt, UsageAndFileErrorsExitWithTwo) {
         EXPECT_EQ(result.standardError, c.error);
         EXPECT_EQ(result.standardOutput, "");
         EXPECT_EQ(result.exitStatus, 2);
+    }
+}
+
+// The formatted text is fsmfmt's product: a standard output that takes none of it is a failure,
+// reported with status 2.
+TEST(Fsmfmt, StandardOutputThatFails) {
+    struct Way {
+        const char* name;
+        void (*set)(RunOptions&);
+        const char* reason; // nullptr: ended by SIGPIPE, without a message
+    } ways[] = {
+        {"full", [](RunOptions& o) { o.standardOutputPath = "/dev/full"; },
+         "No space left on device"},
+        {"closed", [](RunOptions& o) { o.closeStandardOutput = true; }, "Bad file descriptor"},
+    };
+    for (const Way& way : ways) {
+        RunOptions options;
+        way.set(options);
+        RunResult result = runProgram(FSMFMT_BINARY, messy, options);
+        if (way.reason == nullptr) {
+            EXPECT_EQ(result.signal, SIGPIPE) << way.name;
+            EXPECT_EQ(result.standardError, "") << way.name;
+            continue;
+        }
+        EXPECT_EQ(result.standardError,
+                  std::string("fsmfmt: standard output: ") + way.reason + "\n")
+            << way.name;
+        EXPECT_EQ(result.exitStatus, 2) << way.name;
     }
 }
 
