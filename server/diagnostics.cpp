@@ -8,29 +8,32 @@ enum DiagnosticSeverity { ERROR_SEVERITY = 1, WARNING_SEVERITY = 2 };
 
 } // namespace
 
-Json diagnosticsOf(const Snapshot& snapshot, const std::string& uri) {
+Json diagnosticOf(const Snapshot& snapshot, const std::string& uri, const Finding& finding) {
     const LineTable& lines = snapshot.lines();
-    Json diagnostics = Json::array();
-    for (const Finding& finding : snapshot.findings().findings) {
-        Json diagnostic = Json::object();
-        diagnostic["range"] = toJson(lines.rangeOf(finding.place));
-        diagnostic["severity"] =
-            finding.severity == Severity::ERROR ? ERROR_SEVERITY : WARNING_SEVERITY;
-        diagnostic["code"] = finding.code;
-        diagnostic["source"] = "fsmcheck";
-        diagnostic["message"] = finding.message;
-        if (!finding.notes.empty()) {
-            Json related = Json::array();
-            for (const FindingNote& note : finding.notes) {
-                Json information = Json::object();
-                information["location"] = locationOf(uri, lines.rangeOf(note.place));
-                information["message"] = note.message;
-                related.push_back(std::move(information));
-            }
-            diagnostic["relatedInformation"] = std::move(related);
+    Json diagnostic = Json::object();
+    diagnostic["range"] = toJson(lines.rangeOf(finding.place));
+    diagnostic["severity"] =
+        finding.severity == Severity::ERROR ? ERROR_SEVERITY : WARNING_SEVERITY;
+    diagnostic["code"] = finding.code;
+    diagnostic["source"] = "fsmcheck";
+    diagnostic["message"] = finding.message;
+    if (!finding.notes.empty()) {
+        Json related = Json::array();
+        for (const FindingNote& note : finding.notes) {
+            Json information = Json::object();
+            information["location"] = locationOf(uri, lines.rangeOf(note.place));
+            information["message"] = note.message;
+            related.push_back(std::move(information));
         }
-        diagnostics.push_back(std::move(diagnostic));
+        diagnostic["relatedInformation"] = std::move(related);
     }
+    return diagnostic;
+}
+
+Json diagnosticsOf(const Snapshot& snapshot, const std::string& uri) {
+    Json diagnostics = Json::array();
+    for (const Finding& finding : snapshot.findings().findings)
+        diagnostics.push_back(diagnosticOf(snapshot, uri, finding));
     return diagnostics;
 }
 

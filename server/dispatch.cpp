@@ -15,6 +15,8 @@ constexpr Feature features[] = {
     {"textDocument/hover", hover, nullptr, nullptr, "hoverProvider", "true", false},
     {"textDocument/completion", completion, nullptr, nullptr, "completionProvider",
      R"({"triggerCharacters": [":"]})", true},
+    {"textDocument/codeAction", codeActions, nullptr, nullptr, "codeActionProvider",
+     R"({"codeActionKinds": ["quickfix"]})", true},
     {"textDocument/documentHighlight", documentHighlight, nullptr, nullptr,
      "documentHighlightProvider", "true", true},
     {"textDocument/foldingRange", foldingRanges, nullptr, nullptr, "foldingRangeProvider", "true",

@@ -42,6 +42,11 @@ std::string describeKind(const State& state);
 
 // fsmcheck's findings as diagnostics, each note as related information in the same document.
 Json diagnosticsOf(const Snapshot& snapshot, const std::string& uri);
+Json diagnosticOf(const Snapshot& snapshot, const std::string& uri, const Finding& finding);
+
+// The fixes of the findings whose ranges meet the request's range, each a quick fix that
+// carries its diagnostic and its edit of the document.
+Json codeActions(const Request& request);
 
 // The header items, then the states as a tree in which super states hold their sub states.
 Json documentSymbols(const Request& request);

@@ -2,11 +2,14 @@
 // editor does: the life cycle, each feature, the position encodings and the malformed inputs.
 #include "check/checker.h"
 #include "server/server_client.h"
+#include "source/line_table.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <tuple>
 
 using namespace fsm2cpp;
 
@@ -719,6 +722,111 @@ TEST(ServerRobustness, WaitsForABodyThatArrivesInPiecesAndEndsWithItsInput) {
     session.server.sendRaw("Content-Length: 100\r\n\r\n{\"jsonrpc\"");
     EXPECT_EQ(session.server.waitForExit(300), -3) << "did not wait for the body";
     EXPECT_EQ(session.server.finish(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The text with an answer's edits made, positions read in UTF-16 as the client sends them.
+std::string applied(const std::string& text, const Json& edits) {
+    LineTable lines(text, PositionEncoding::UTF16);
+    std::vector<std::tuple<std::size_t, std::size_t, std::string>> spans;
+    for (const Json& edit : edits) {
+        ProtocolPosition start{edit["range"]["start"]["line"].get<int>(),
+                               edit["range"]["start"]["character"].get<int>()};
+        ProtocolPosition end{edit["range"]["end"]["line"].get<int>(),
+                             edit["range"]["end"]["character"].get<int>()};
+        spans.emplace_back(lines.offsetOf(start), lines.offsetOf(end), edit["newText"]);
+    }
+    std::sort(spans.begin(), spans.end());
+    std::string result = text;
+    for (auto at = spans.rbegin(); at != spans.rend(); ++at)
+        result.replace(std::get<0>(*at), std::get<1>(*at) - std::get<0>(*at), std::get<2>(*at));
+    return result;
+}
+
+int countOf(const CheckResult& result, const std::string& code) {
+    return int(std::count_if(result.findings.begin(), result.findings.end(),
+                             [&](const Finding& finding) { return finding.code == code; }));
+}
+
+std::set<std::string> errorCodes(const CheckResult& result) {
+    std::set<std::string> codes;
+    for (const Finding& finding : result.findings)
+        if (finding.severity == Severity::ERROR)
+            codes.insert(finding.code);
+    return codes;
+}
+
+std::string withCrLf(const std::string& text) {
+    std::string crLf;
+    for (char c : text)
+        crLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crLf;
+}
+
+// Every quick fix offered, applied over the protocol as an editor applies a WorkspaceEdit: the
+// finding it fixes is gone on the result, and no error of a new code appears. Each description
+// also runs with CR LF line ends, and a comment of characters beyond the basic plane before the
+// mistake, so that every position goes through both conversions.
+TEST(ServerCodeActions, EveryQuickFixRemovesItsFinding) {
+    const std::string head = "FSMName Door\nContext DoorControl\nHeader door_control.h\nInitial A\n";
+    struct Case {
+        const char* code;
+        std::string text;
+    } cases[] = {
+        {"undeclared-state", head + "{\n  A { /*é😀*/ go Bb {} }\n  B { back A {} }\n}\n"},
+        {"missing-machine-name", "Context C\nHeader c.h\n{\n  A { go A {} }\n}\n"},
+        {"missing-context", "FSMName D\nHeader c.h\n{\n  A { go A {} }\n}\n"},
+        {"missing-header", "FSMName D\nContext C\n{\n  A { go A {} }\n}\n"},
+        {"cxx-keyword", head + "{\n  A { /*é😀*/ delete A {} }\n  B { delete A {} }\n}\n"},
+        {"invalid-cxx-name", head + "{\n  A { /*é😀*/ go.on A {} }\n}\n"},
+        {"duplicate-transition", head + "{\n  A {\n    go A {}\n    go A { x }\n  }\n}\n"},
+        {"stray-characters", head + "{\n  A { /*é😀*/ go A {} ; }\n}\n"},
+        {"repeated-header-item", "FSMName Door\n" + head + "{\n  A { go A {} }\n}\n"},
+        {"syntax-error", head + "{\n  A {\n    go A {}\n  B { go A {} }\n}\n"},
+        {"portability-keyword", head + "{\n  A { /*é😀*/ concept A {} }\n}\n"},
+    };
+    for (const Case& test : cases)
+        for (bool crLf : {false, true}) {
+            std::string text = crLf ? withCrLf(test.text) : test.text;
+            std::string label = std::string(test.code) + (crLf ? " (CR LF)" : "");
+            CheckResult before = checkText(text, CheckOptions{});
+            ASSERT_GT(countOf(before, test.code), 0) << label << ": no such finding";
+            Session session;
+            session.open(uri, text);
+            Json actions =
+                session.server.request("textDocument/codeAction",
+                                       {{"textDocument", {{"uri", uri}}},
+                                        {"range",
+                                         {{"start", {{"line", 0}, {"character", 0}}},
+                                          {"end", {{"line", 99}, {"character", 0}}}}},
+                                        {"context", {{"diagnostics", Json::array()}}}})["result"];
+            int offered = 0;
+            for (const Json& action : actions) {
+                EXPECT_EQ(action["kind"], "quickfix") << label;
+                ASSERT_EQ(action["diagnostics"].size(), 1u) << label;
+                if (action["diagnostics"][0]["code"] != test.code)
+                    continue;
+                ++offered;
+                std::string fixed = applied(text, action["edit"]["changes"][uri]);
+                CheckResult after = checkText(fixed, CheckOptions{});
+                EXPECT_LT(countOf(after, test.code), countOf(before, test.code))
+                    << label << ": " << action["title"] << " leaves\n"
+                    << fixed;
+                std::set<std::string> added = errorCodes(after);
+                for (const std::string& code : errorCodes(before))
+                    added.erase(code);
+                EXPECT_TRUE(added.empty())
+                    << label << ": " << action["title"] << " adds " << *added.begin();
+                bool bareLineFeed = false;
+                for (std::size_t at = 0; at < fixed.size(); ++at)
+                    bareLineFeed |= crLf && fixed[at] == '\n' && (at == 0 || fixed[at - 1] != '\r');
+                EXPECT_FALSE(bareLineFeed) << label << ": a bare line feed in\n" << fixed;
+            }
+            EXPECT_GT(offered, 0) << label << ": no fix offered";
+        }
 }
 
 } // namespace
