@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -257,7 +258,9 @@ using namespace fsm2cpp;
 int main(int argc, char** argv) {
     ensureStandardStreamsOfFilter();
     installOutOfMemoryHandler();
-    ignoreOutputSignals();
+    // A file-size limit shows as a failed write of a file rewritten in place; SIGPIPE keeps its
+    // default, so that a reader that goes away ends fsmfmt quietly, as any filter in a pipe.
+    std::signal(SIGXFSZ, SIG_IGN);
     Settings settings = readArguments(argc, argv);
     Run run(settings);
     for (std::size_t k = 0; k < settings.files.size(); ++k)

@@ -202,7 +202,8 @@ TEST(Fsmfmt, UsageAndFileErrorsExitWithTwo) {
 }
 
 // The formatted text is fsmfmt's product: a standard output that takes none of it is a failure,
-// reported with status 2.
+// reported with status 2, except a reader that went away, which ends fsmfmt quietly by SIGPIPE
+// as it ends any filter in a pipeline.
 TEST(Fsmfmt, StandardOutputThatFails) {
     struct Way {
         const char* name;
@@ -212,6 +213,7 @@ TEST(Fsmfmt, StandardOutputThatFails) {
         {"full", [](RunOptions& o) { o.standardOutputPath = "/dev/full"; },
          "No space left on device"},
         {"closed", [](RunOptions& o) { o.closeStandardOutput = true; }, "Bad file descriptor"},
+        {"reader gone", [](RunOptions& o) { o.standardOutputReaderGone = true; }, nullptr},
     };
     for (const Way& way : ways) {
         RunOptions options;
