@@ -49,8 +49,8 @@ constexpr const char* usageText =
     "A description that fsm2cpp rejects, or whose behaviour is not defined, is not run;\n"
     "fsmcheck's messages say why.\n"
     "Exit status: 0 done, or the replay matched; 1 the machine cannot be run, an EVENT is not\n"
-    "one of its events, or the replay differs; 2 a usage error, or a file that cannot be read\n"
-    "or is not a trace.\n";
+    "one of its events, the replay differs, or standard output cannot be written; 2 a usage\n"
+    "error, or a file that cannot be read or is not a trace.\n";
 
 constexpr const char* interactiveHelp =
     "Type one or more events, separated by blanks, or a command:\n"
@@ -105,6 +105,51 @@ void writeError(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+// Standard output, buffered here in large pieces. The first failed write is remembered with its
+// reason, and nothing more is written after it.
+class Output {
+  public:
+    ~Output() { flush(); }
+    std::string& buffer() { return buffer_; }
+    // Writes out when enough has gathered.
+    void written() {
+        if (buffer_.size() >= 1 << 16)
+            flush();
+    }
+    void flush() {
+        errno = 0;
+        if (errorNumber_ == 0 && !buffer_.empty() &&
+            std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size())
+            errorNumber_ = errno != 0 ? errno : EIO;
+        buffer_.clear();
+        if (errorNumber_ == 0 && std::fflush(stdout) != 0)
+            errorNumber_ = errno != 0 ? errno : EIO;
+    }
+    bool failed() const { return errorNumber_ != 0; }
+    // Writes out what is left, and says so when standard output failed: the status then is 1,
+    // or the given one when that says of a failure already.
+    int finish(int status) {
+        flush();
+        if (!failed())
+            return status;
+        std::string message =
+            std::string("fsmsim: standard output: ") + std::strerror(errorNumber_) + "\n";
+        std::fwrite(message.data(), 1, message.size(), stderr);
+        return status == 0 ? failedStatus : status;
+    }
+
+  private:
+    std::string buffer_;
+    int errorNumber_ = 0;
+};
+
+// Writes a text to standard output and ends the process: status 0, or 1 when the write fails.
+[[noreturn]] void writeAndExit(const std::string& text) {
+    Output output;
+    output.buffer() = text;
+    exitProgram(output.finish(0));
+}
+
 [[noreturn]] void usageError(const std::string& message) {
     std::string text = "fsmsim: " + message + "\nTry 'fsmsim --help' for more information.\n";
     std::fwrite(text.data(), 1, text.size(), stderr);
@@ -133,11 +178,9 @@ Settings readArguments(int argc, char** argv) {
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument == "--help") {
-            std::fputs(usageText, stdout);
-            exitProgram(std::fflush(stdout) == 0 ? 0 : usageStatus);
+            writeAndExit(usageText);
         } else if (argument == "--version") {
-            std::printf("fsmsim (fsm2cpp) %s\n%s", FSM2CPP_VERSION, licenceNotice);
-            exitProgram(std::fflush(stdout) == 0 ? 0 : usageStatus);
+            writeAndExit(std::string("fsmsim (fsm2cpp) ") + FSM2CPP_VERSION + "\n" + licenceNotice);
         } else if (argument == "--format=json") {
             settings.format = Format::JSON;
         } else if (argument == "--format=text") {
@@ -166,31 +209,6 @@ Settings readArguments(int argc, char** argv) {
         usageError("the description and the trace cannot both come from standard input");
     return settings;
 }
-
-// Standard output, buffered here in large pieces; a failed write is remembered.
-class Output {
-  public:
-    ~Output() { flush(); }
-    std::string& buffer() { return buffer_; }
-    // Writes out when enough has gathered.
-    void written() {
-        if (buffer_.size() >= 1 << 16)
-            flush();
-    }
-    void flush() {
-        if (!buffer_.empty() &&
-            std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size())
-            failed_ = true;
-        buffer_.clear();
-        if (std::fflush(stdout) != 0)
-            failed_ = true;
-    }
-    bool failed() const { return failed_ || std::ferror(stdout); }
-
-  private:
-    std::string buffer_;
-    bool failed_ = false;
-};
 
 // Lines from a descriptor, read in blocks; before a read, which may wait, the output so far is
 // written out, so that a program on the other end of a pipe sees each step of its events.
@@ -385,42 +403,41 @@ struct Run {
         output.flush();
         writeError("fsmsim: " + notAnEventMessage(name, simulator, model.fsmName) + "\n");
     }
-    int finish() {
-        output.flush();
-        if (output.failed()) {
-            std::fprintf(stderr, "fsmsim: standard output: %s\n", std::strerror(errno));
-            return failedStatus;
+    // Runs one event of a script; false when the script ends there: the name is no event (the
+    // status is then 1), or standard output failed.
+    bool take(std::string_view event, int& status) {
+        if (!step(event)) {
+            sayNotAnEvent(event);
+            status = failedStatus;
+            return false;
         }
-        return 0;
+        return !output.failed();
     }
 };
 
 // The events of a script, from the command line or from standard input; an unknown event ends
-// the run after the trace so far.
+// the run after the trace so far, and so does a failed write.
 int runScript(Run& run) {
     run.writeStart();
+    int status = 0;
     for (const std::string& event : run.settings.events)
-        if (!run.step(event)) {
-            run.sayNotAnEvent(event);
-            return failedStatus;
-        }
+        if (!run.take(event, status))
+            return run.output.finish(status);
     if (run.settings.events.empty()) {
         LineReader reader(0, &run.output);
         std::string line;
         while (reader.next(line))
             for (std::string_view event : wordsOf(line))
-                if (!run.step(event)) {
-                    run.sayNotAnEvent(event);
-                    return failedStatus;
-                }
+                if (!run.take(event, status))
+                    return run.output.finish(status);
         if (reader.errorNumber() != 0) {
             run.output.flush();
-            std::fprintf(stderr, "fsmsim: standard input: %s\n",
-                         std::strerror(reader.errorNumber()));
-            return usageStatus;
+            writeError(std::string("fsmsim: standard input: ") +
+                       std::strerror(reader.errorNumber()) + "\n");
+            return run.output.finish(usageStatus);
         }
     }
-    return run.finish();
+    return run.output.finish(status);
 }
 
 // Interactive use: a prompt with the current state and the events it handles.
@@ -597,8 +614,10 @@ int runInteractive(Run& run, const std::string& shownName) {
                 run.sayNotAnEvent(event);
                 break;
             }
+        if (run.output.failed())
+            break;
     }
-    return run.finish();
+    return run.output.finish(0);
 }
 
 // --cover: the sequences on standard output; the pairs that cannot be taken as notes, on
@@ -608,6 +627,8 @@ int runCover(const Settings& settings, const StateModel& model, const std::strin
     Output output;
     bool json = settings.format == Format::JSON;
     for (const auto& sequence : coverage.sequences) {
+        if (output.failed())
+            break;
         std::string& out = output.buffer();
         out += json ? "{\"sequence\":[" : "";
         for (std::size_t i = 0; i < sequence.size(); ++i) {
@@ -631,12 +652,8 @@ int runCover(const Settings& settings, const StateModel& model, const std::strin
         output.written();
     }
     output.flush();
-    std::fputs(notes.c_str(), stderr);
-    if (output.failed()) {
-        std::fprintf(stderr, "fsmsim: standard output: %s\n", std::strerror(errno));
-        return failedStatus;
-    }
-    return 0;
+    writeError(notes);
+    return output.finish(0);
 }
 
 // --replay: each record of the trace against what the machine does.
@@ -737,7 +754,8 @@ class Replay {
 using namespace fsm2cpp;
 
 int main(int argc, char** argv) {
-    ensureStandardStreams();
+    ensureStandardStreamsOfFilter();
+    ignoreOutputSignals();
     installOutOfMemoryHandler();
     Settings settings = readArguments(argc, argv);
     std::string shownName = settings.file == "-" ? "<stdin>" : settings.file;
@@ -755,8 +773,7 @@ int main(int argc, char** argv) {
     if (settings.mode == Mode::REPLAY) {
         Output output;
         int status = Replay(settings, model, output).run();
-        output.flush();
-        exitProgram(output.failed() ? failedStatus : status);
+        exitProgram(output.finish(status));
     }
     Run run(settings, model);
     bool interactive = settings.events.empty() && settings.file != "-" && isatty(0) && isatty(1);

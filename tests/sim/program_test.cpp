@@ -254,11 +254,55 @@ TEST(FsmsimUsage, HelpAndVersion) {
     EXPECT_EQ(version.status, 0);
 }
 
+const char* const coverNote = "turnstile.fsm:22:3: note: 'visit' in 'Museum' cannot be taken: "
+                              "no events lead from the start to 'Museum'\n";
+
+// Whatever the mode, a standard output that cannot be written is reported, with status 1: one
+// that is full, one closed before fsmsim starts, and a pipe whose reader has gone.
+TEST(FsmsimUsage, EveryFailedWriteOfStandardOutputIsReported) {
+    const std::vector<std::vector<std::string>> modes = {
+        {"--help"},
+        {"--version"},
+        {"--no-warnings", "turnstile.fsm", "coin", "push"},
+        {"--no-warnings", "turnstile.fsm"}, // the events from standard input
+        {"--no-warnings", "--format=json", "turnstile.fsm", "coin"},
+        {"--no-warnings", "--cover", "turnstile.fsm"},
+        {"--no-warnings", "--replay=t.jsonl", "turnstile.fsm"},
+    };
+    struct Way {
+        const char* name;
+        void (*set)(RunOptions&);
+        const char* reason;
+    } ways[] = {
+        {"full", [](RunOptions& o) { o.standardOutputPath = "/dev/full"; },
+         "No space left on device"},
+        {"closed", [](RunOptions& o) { o.closeStandardOutput = true; }, "Bad file descriptor"},
+        {"reader gone", [](RunOptions& o) { o.standardOutputReaderGone = true; }, "Broken pipe"},
+    };
+    TemporaryDirectory directory;
+    writeFile(directory.path() + "/turnstile.fsm", turnstile());
+    writeFile(directory.path() + "/t.jsonl", "{\"start\":\"Locked\"}\n");
+    for (const auto& arguments : modes)
+        for (const Way& way : ways) {
+            RunOptions options;
+            options.arguments = arguments;
+            options.directory = directory.path();
+            way.set(options);
+            RunResult result = runProgram(FSMSIM_BINARY, "coin\npush\n", options);
+            std::string context = ::testing::PrintToString(arguments) + ", " + way.name;
+            // --cover's notes come first, on standard error as always.
+            std::string notes = arguments.size() > 1 && arguments[1] == "--cover" ? coverNote : "";
+            EXPECT_EQ(result.standardError, notes + "fsmsim: standard output: " + way.reason + "\n")
+                << context;
+            EXPECT_EQ(result.exitStatus, 1) << context;
+            EXPECT_EQ(result.files.size(), 2u) << context;
+        }
+}
+
 TEST(FsmsimCover, SequencesOnStandardOutputAndTheUntakenPairsAsNotes) {
     Outcome text = fsmsim({"--cover", "--no-warnings", "turnstile.fsm"});
     EXPECT_EQ(text.out, "powerFail repair coin coin push push\ncoin powerFail\n");
-    EXPECT_EQ(text.err, "turnstile.fsm:22:3: note: 'visit' in 'Museum' cannot be taken: no "
-                        "events lead from the start to 'Museum'\n");
+    EXPECT_EQ(text.err, coverNote);
     EXPECT_EQ(text.status, 0);
 
     Outcome json = fsmsim({"--cover", "--format=json", "--no-warnings", "turnstile.fsm"});
