@@ -146,7 +146,8 @@ fsmcheck --explain un	unclosed-comment|undeclared-state|undefined-super-state|un
 fsmcheck --werror 	$descriptions
 fsmcheck door.fsm d	door.fsm
 fsmcheck -- -	-odd.fsm
-fsm2dot -	--|--format=|--help|--version
+fsm2dot -	--|--format=|--help|--highlight=|--version
+fsm2dot --highlight Off 	$descriptions
 fsm2dot --format 	dot|mermaid
 fsm2dot --format=m	mermaid
 fsm2dot --format dot 	$descriptions
