@@ -53,6 +53,16 @@ struct CheckContext {
     // only repeat that error in other words.
     bool complete = false;
 
+    // The states, each before its sub states; made on first use.
+    const std::vector<const State*>& statesDepthFirst() {
+        if (!statesMade_) {
+            statesMade_ = true;
+            forEachStateDepthFirst(model.topStates,
+                                   [&](const State& state) { states_.push_back(&state); });
+        }
+        return states_;
+    }
+
     // The tokens of each name, for fixes that rename; made on first use.
     const MentionIndex& mentions() {
         if (!mentions_)
@@ -61,6 +71,8 @@ struct CheckContext {
     }
 
   private:
+    bool statesMade_ = false;
+    std::vector<const State*> states_;
     std::unique_ptr<MentionIndex> mentions_;
 };
 

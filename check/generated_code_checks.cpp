@@ -50,11 +50,9 @@ bool isErrorReport(std::string_view name) {
 // The header items and the states of a model, as the checks of the generated code look at them.
 class MachineView {
   public:
-    explicit MachineView(const CheckContext& context)
-        : model_(context.model), start_(context.start), fsm(context.model.fsmName) {
-        forEachStateDepthFirst(model_.topStates,
-                               [&](const State& state) { states.push_back(&state); });
-    }
+    explicit MachineView(CheckContext& context)
+        : model_(context.model), start_(context.start), fsm(context.model.fsmName),
+          states(context.statesDepthFirst()) {}
 
     // The last item of the kind, which is the one that counts; none when there is none.
     const HeaderItem* lastItem(HeaderItem::Kind kind) const {
@@ -94,7 +92,7 @@ class MachineView {
 
   public:
     const std::string& fsm;
-    std::vector<const State*> states; // depth first
+    const std::vector<const State*>& states; // depth first
 };
 
 // A keyword or a "." in a name that becomes a C++ name.
@@ -264,7 +262,7 @@ namespace {
 
 class GeneratedNames {
   public:
-    GeneratedNames(const CheckContext& context, FindingList& list)
+    GeneratedNames(CheckContext& context, FindingList& list)
         : machine_(context), model_(context.model), fsm_(machine_.fsm), findings_(list) {}
 
     void checkMachineName();
@@ -353,9 +351,21 @@ void GeneratedNames::checkEvents() {
     std::unordered_set<std::string_view> actionMembers;
     for (const NameEntry* action = model_.actionNames.first(); action; action = action->next)
         actionMembers.insert(action->name());
-    // An event whose member a state class declares clashes with that class's own members.
+    // An event whose member a state class declares clashes with that class's own members:
+    // a data member of the concrete states' classes, or the class's own name, which ends in
+    // "State". Only those events need the look at every transition.
+    bool anyCanClash = false;
+    for (const NameEntry* event = model_.eventNames.first(); event && !anyCanClash;
+         event = event->next) {
+        std::string_view name = event->name();
+        const GeneratedName* member = findGeneratedName(name, NameScope::STATE_CLASS);
+        anyCanClash =
+            (member != nullptr && member->kind == NameKind::DATA) ||
+            (name.size() > generated::stateSuffix.size() &&
+             name.substr(name.size() - generated::stateSuffix.size()) == generated::stateSuffix);
+    }
     std::unordered_map<const NameEntry*, std::string> clashInClass;
-    for (const State* state : machine_.states)
+    for (const State* state : anyCanClash ? machine_.states : std::vector<const State*>())
         for (const Transition* transition = state->transitions; transition;
              transition = transition->next) {
             std::string_view event = transition->event->name();
@@ -440,11 +450,26 @@ void GeneratedNames::checkActions() {
 }
 
 std::string GeneratedNames::calledClassName(const State& state) const {
-    std::string name = stateClassName(fsm_, state.name->name());
+    std::string_view stateName = state.name->name();
+    std::size_t length = fsm_.size() + stateName.size() + generated::stateSuffix.size();
+    // The machine's and the state's names, joined, begin with the text: checked before the
+    // class's name is made, since for most states no called name fits.
+    auto begins = [&](std::string_view text) {
+        std::size_t inMachine = std::min(text.size(), fsm_.size());
+        return std::string_view(fsm_).substr(0, inMachine) == text.substr(0, inMachine) &&
+               stateName.substr(0, text.size() - inMachine) == text.substr(inMachine);
+    };
     for (const GeneratedName& entry : generatedNames) {
         if (!entry.calledUnqualifiedByStates)
             continue;
-        if (entry.kind == NameKind::AFFIX ? machine_.isActionMember(name) : name == entry.name)
+        bool affix = entry.kind == NameKind::AFFIX;
+        std::size_t suffix = affix ? 0 : generated::stateSuffix.size();
+        if ((affix ? length <= entry.name.size() : length != entry.name.size()) ||
+            entry.name.size() > fsm_.size() + stateName.size() + suffix ||
+            !begins(entry.name.substr(0, entry.name.size() - suffix)))
+            continue;
+        std::string name = stateClassName(fsm_, stateName);
+        if (affix ? machine_.isActionMember(name) : name == entry.name)
             return name;
     }
     return {};
@@ -452,6 +477,8 @@ std::string GeneratedNames::calledClassName(const State& state) const {
 
 // SetState( c, ... ) and ActionName( c ) in each member of a transition.
 void GeneratedNames::visitTransitions(const State& state) {
+    if (calledClassesOnPath_.empty())
+        return;
     auto report = [&](const std::string& called, const SourcePlace& callPlace,
                       const std::string& what, const char* renamed) {
         auto found = calledClassesOnPath_.find(called);
@@ -562,32 +589,50 @@ void checkTransitions(CheckContext& context, FindingList& list) {
         }
     }
 
+    std::vector<const Transition*> inOrder;
+    std::vector<std::pair<const NameEntry*, std::size_t>> byEvent;
     for (const State* state : machine.states) {
         std::string_view name = state->name->name();
-        // Two transitions on one event declare the same member twice.
-        std::vector<const Transition*> inOrder;
+        inOrder.clear();
         for (const Transition* transition = state->transitions; transition;
              transition = transition->next)
             inOrder.push_back(transition);
         std::reverse(inOrder.begin(), inOrder.end());
-        std::unordered_map<const NameEntry*, const Transition*> byEvent;
-        for (const Transition* transition : inOrder) {
-            auto [earlier, isNew] = byEvent.emplace(transition->event, transition);
-            if (isNew)
-                continue;
+        // Two transitions on one event declare the same member twice: each after the first
+        // is reported, with the first as the earlier one. The events sorted, each run's first
+        // is the first of its event.
+        byEvent.clear();
+        for (std::size_t i = 0; i < inOrder.size(); ++i)
+            byEvent.emplace_back(inOrder[i]->event, i);
+        std::sort(byEvent.begin(), byEvent.end());
+        std::vector<std::pair<std::size_t, std::size_t>> repeats; // the repeat, the first
+        for (std::size_t i = 1; i < byEvent.size(); ++i)
+            if (byEvent[i].first == byEvent[i - 1].first) {
+                std::size_t first = byEvent[i - 1].second;
+                if (!repeats.empty() && inOrder[repeats.back().first]->event == byEvent[i].first)
+                    first = repeats.back().second;
+                repeats.emplace_back(byEvent[i].second, first);
+            }
+        std::sort(repeats.begin(), repeats.end());
+        for (const auto& [repeat, first] : repeats) {
+            const Transition* transition = inOrder[repeat];
             Finding& finding = findings.add<Code::DUPLICATE_TRANSITION>(
                 placeOf(transition->eventMention, *transition->event),
                 "the state " + quoted(name) + " has a transition on " +
                     quoted(transition->event->name()) +
                     " already; the generated class would declare its member twice: keep one");
             finding.notes.push_back(
-                {placeOf(earlier->second->eventMention, *transition->event),
+                {placeOf(inOrder[first]->eventMention, *transition->event),
                  "the earlier transition on " + quoted(transition->event->name()) + " is here"});
             if (std::optional<TextEdit> removal = transitionRemoval(context.analysis, *transition))
                 finding.fixes.push_back({"remove this transition", {*removal}});
         }
 
-        for (const Transition* transition : inOrder) {
+        for (std::size_t i = 0; i < inOrder.size(); ++i) {
+            // The targets lie anywhere among the states: fetch each a transition ahead.
+            if (i + 1 < inOrder.size())
+                __builtin_prefetch(inOrder[i + 1]->target);
+            const Transition* transition = inOrder[i];
             const State* target = transition->target->state;
             if (target == nullptr || !isAbstract(target->kind))
                 continue;

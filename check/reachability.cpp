@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 
 namespace fsm2cpp {
 
@@ -24,42 +23,44 @@ namespace {
 
 constexpr std::size_t none = SIZE_MAX;
 
-// The position of each state in a vector, by its address: open addressing with linear
+// The position of each record in a vector, by its address: open addressing with linear
 // probing, sized once for all of them.
-class StatePositions {
+template <typename Record> class PositionsByAddress {
   public:
-    explicit StatePositions(std::size_t capacity) {
+    explicit PositionsByAddress(std::size_t capacity) {
         std::size_t size = 16;
         while (size < 2 * capacity)
             size *= 2;
         slots_.assign(size, {nullptr, none});
     }
-    void insert(const State* state, std::size_t position) {
-        std::size_t at = slotOf(state);
-        while (slots_[at].state != nullptr)
+    void insert(const Record* record, std::size_t position) {
+        std::size_t at = slotOf(record);
+        while (slots_[at].record != nullptr)
             at = (at + 1) & (slots_.size() - 1);
-        slots_[at] = {state, position};
+        slots_[at] = {record, position};
     }
-    // none when the state was never inserted.
-    std::size_t find(const State* state) const {
-        for (std::size_t at = slotOf(state); slots_[at].state != nullptr;
+    // none when the record was never inserted.
+    std::size_t find(const Record* record) const {
+        for (std::size_t at = slotOf(record); slots_[at].record != nullptr;
              at = (at + 1) & (slots_.size() - 1))
-            if (slots_[at].state == state)
+            if (slots_[at].record == record)
                 return slots_[at].position;
         return none;
     }
 
   private:
     struct Slot {
-        const State* state;
+        const Record* record;
         std::size_t position;
     };
-    std::size_t slotOf(const State* state) const {
-        return (reinterpret_cast<std::uintptr_t>(state) >> 4) * 0x9e3779b97f4a7c15u &
+    std::size_t slotOf(const Record* record) const {
+        return (reinterpret_cast<std::uintptr_t>(record) >> 4) * 0x9e3779b97f4a7c15u &
                (slots_.size() - 1);
     }
     std::vector<Slot> slots_;
 };
+
+using StatePositions = PositionsByAddress<State>;
 
 // A set of states by address: open addressing with linear probing, sized once for all of them.
 // Eight bytes a slot, so that the test of each transition's target stays in the cache.
@@ -211,7 +212,7 @@ class RunTree {
 class Reachability {
   public:
     explicit Reachability(const StateModel& model)
-        : forest_(model), reached_(forest_.states.size()) {}
+        : forest_(model), eventIndex_(model.eventNames.size()), reached_(forest_.states.size()) {}
 
     void run(const State& start);
     bool reached(const State& state) const { return reached_.contains(&state); }
@@ -229,7 +230,10 @@ class Reachability {
     std::vector<Run> runs_;
     std::vector<InheritedEvent> inherited_;
     std::vector<const Transition*> inheritedTransitions_;
-    std::unordered_map<const NameEntry*, std::vector<Handler>> handlersByEvent_;
+    // For each event that a super state handles, the states that handle it: the lists, and
+    // each event's list by the event's entry.
+    std::vector<std::vector<Handler>> handlers_;
+    PositionsByAddress<NameEntry> eventIndex_;
     StateSet reached_;
     std::vector<const State*> pending_;
 };
@@ -242,13 +246,13 @@ void Reachability::collectInheritedEvents() {
     for (std::size_t index = 0; index < forest_.states.size(); ++index) {
         const State& state = *forest_.states[index];
         if (isConcrete(state.kind)) {
-            if (state.superState == nullptr || handlersByEvent_.empty())
+            if (state.superState == nullptr || handlers_.empty())
                 continue;
             for (const Transition* at = state.transitions; at != nullptr; at = at->next) {
-                auto handlers = handlersByEvent_.find(at->event);
+                std::size_t list = eventIndex_.find(at->event);
                 // A state with several transitions on the event is listed once.
-                if (handlers != handlersByEvent_.end() && handlers->second.back().state != index)
-                    handlers->second.push_back({index, none});
+                if (list != none && handlers_[list].back().state != index)
+                    handlers_[list].push_back({index, none});
             }
             continue;
         }
@@ -262,7 +266,13 @@ void Reachability::collectInheritedEvents() {
             std::size_t last = first + 1;
             while (last < own.size() && own[last]->event == own[first]->event)
                 ++last;
-            handlersByEvent_[own[first]->event].push_back({index, inherited_.size()});
+            std::size_t list = eventIndex_.find(own[first]->event);
+            if (list == none) {
+                list = handlers_.size();
+                handlers_.emplace_back();
+                eventIndex_.insert(own[first]->event, list);
+            }
+            handlers_[list].push_back({index, inherited_.size()});
             std::size_t offset = inheritedTransitions_.size();
             inherited_.push_back({offset + first, offset + last});
             first = last;
@@ -303,7 +313,7 @@ void Reachability::addRuns(const std::vector<Handler>& handlers) {
 
 void Reachability::run(const State& start) {
     collectInheritedEvents();
-    for (const auto& [event, handlers] : handlersByEvent_)
+    for (const std::vector<Handler>& handlers : handlers_)
         addRuns(handlers);
     RunTree tree(forest_.concreteCount(), runs_);
     reached_.insert(&start);
@@ -311,8 +321,12 @@ void Reachability::run(const State& start) {
     while (!pending_.empty()) {
         const State* state = pending_.back();
         pending_.pop_back();
-        for (const Transition* at = state->transitions; at != nullptr; at = at->next)
+        // The targets lie anywhere among the states: fetch each a transition ahead.
+        for (const Transition* at = state->transitions; at != nullptr; at = at->next) {
+            if (at->next != nullptr)
+                __builtin_prefetch(at->next->target);
             follow(*at);
+        }
         std::size_t index = forest_.indexOf.find(state);
         if (index == none)
             continue;
