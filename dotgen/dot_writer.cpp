@@ -288,7 +288,7 @@ void Drawing::chooseLevels() {
 
     // From the last state back, so that a cluster's first column is known before its anchor's.
     std::vector<long> firstLevel(placed_.size());
-    std::vector<std::size_t> firstNode(placed_.size(), noCluster);
+    std::vector<std::size_t> firstNode(placed_.size(), noPlace);
     for (std::size_t i = placed_.size(); i-- > 0;) {
         if (drawn_[i].depthNode == i) {
             drawn_[i].level = 2 * depths.depthOf(i);
@@ -299,12 +299,12 @@ void Drawing::chooseLevels() {
             continue;
         }
         for (std::size_t sub = i + 1; sub < placed_[i].subtreeEnd; sub = placed_[sub].subtreeEnd)
-            if (firstNode[sub] != noCluster &&
-                (firstNode[i] == noCluster || firstLevel[sub] < firstLevel[i])) {
+            if (firstNode[sub] != noPlace &&
+                (firstNode[i] == noPlace || firstLevel[sub] < firstLevel[i])) {
                 firstLevel[i] = firstLevel[sub];
                 firstNode[i] = firstNode[sub];
             }
-        if (firstNode[i] == noCluster)
+        if (firstNode[i] == noPlace)
             continue; // nothing inside is connected, so neither is the super state
         drawn_[i].level = firstLevel[i] - 1;
         drawn_[i].heldBy = firstNode[i];
@@ -313,16 +313,17 @@ void Drawing::chooseLevels() {
             firstNode[i] = i;
         }
     }
+    // The innermost cluster around each state, itself included, that has a first node: a
+    // cluster stands before its sub states, so one pass from the first state finds them all.
+    std::vector<std::size_t> holdingCluster(placed_.size(), noPlace);
     for (std::size_t i = 0; i < placed_.size(); ++i) {
-        if (drawn_[i].depthNode != i || connected[i])
+        std::size_t parent = placed_[i].parent;
+        std::size_t around = parent == noPlace ? noPlace : holdingCluster[parent];
+        holdingCluster[i] = isSuperState(i) && firstNode[i] != noPlace ? i : around;
+        if (drawn_[i].depthNode != i || connected[i] || around == noPlace)
             continue;
-        std::size_t cluster = placed_[i].parent;
-        while (cluster != noCluster && firstNode[cluster] == noCluster)
-            cluster = placed_[cluster].parent;
-        if (cluster == noCluster)
-            continue;
-        drawn_[i].heldBy = firstNode[cluster];
-        drawn_[i].level = drawn_[firstNode[cluster]].level + 1;
+        drawn_[i].heldBy = firstNode[around];
+        drawn_[i].level = drawn_[firstNode[around]].level + 1;
     }
 }
 
