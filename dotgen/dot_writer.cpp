@@ -328,9 +328,10 @@ void Drawing::chooseLevels() {
 }
 
 // Every transition takes part in dot's ranking unless the machine is so large that the columns
-// its transitions span would cost dot minutes (see chooseRanking); then a super state is drawn
-// as before anchors: by its point where it has one, otherwise by the first node in its cluster,
-// with its edges clipped at the frame, as dot lays such a graph out without a fault.
+// its transitions span would cost dot minutes (see chooseRanking). Such a machine keeps an
+// anchor only where it is drawn as a point; any other super state is drawn by the first node in
+// its cluster, its edges clipped at the frame: with anchors, dot lost edges of the transitions
+// left out of the ranking in most such machines ("triangulation failed"), and without them none.
 void Drawing::chooseForm() {
     long span = 0;
     for (std::size_t i = 0; i < placed_.size(); ++i)
