@@ -321,6 +321,16 @@ int main(int argc, char** argv) {
             {"end", {{"line", 1000000}, {"character", 0}}}}}}},
         {"textDocument/semanticTokens/full", Json::object()},
         {"workspace/symbol", {{"query", "Idle"}}},
+        {"textDocument/codeAction",
+         {{"range",
+           {{"start", {{"line", 0}, {"character", 0}}},
+            {"end", {{"line", 1000000}, {"character", 0}}}}},
+          {"context", {{"diagnostics", Json::array()}}}}},
+        // fsmgen's columns are not the canonical layout: nearly every line changes.
+        {"textDocument/formatting", {{"options", {{"tabSize", 4}, {"insertSpaces", true}}}}},
+        {"textDocument/rangeFormatting",
+         {{"range", {{"start", position}, {"end", position}}},
+          {"options", {{"tabSize", 4}, {"insertSpaces", true}}}}},
     };
     std::vector<double> changeSmall;
     for (Request& request : requests) {

@@ -94,6 +94,11 @@ inline constexpr std::string_view semanticTokensOptions =
 std::string semanticTokensFull(const Request& request);
 std::string semanticTokensDelta(const Request& request);
 
+// fsmfmt's layout as the edits of the lines that change; for a range, the layout of the whole
+// header or state blocks it touches. A RequestError for a text that does not parse.
+Json formatting(const Request& request);
+Json rangeFormatting(const Request& request);
+
 // The machines and states of every open document whose names hold the query's characters in
 // order, ignoring case.
 Json workspaceSymbols(const Json& params, const OpenDocuments& documents);

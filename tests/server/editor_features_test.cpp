@@ -3,7 +3,12 @@
 // and the machine, and the inlay hints after derived states' heads.
 #include "feature_support.h"
 
+#include "analysis/analysis.h"
+#include "format/format.h"
+
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace fsm2cpp;
 
@@ -246,6 +251,86 @@ TEST(InlayHints, AfterEachDerivedHeadTheTransitionsItInherits) {
                                                {"end", {{"line", 3}, {"character", 20}}}}}});
     ASSERT_EQ(visible.size(), 1u);
     EXPECT_EQ(visible[0]["label"], "3 inherited transitions");
+}
+
+} // namespace
+
+namespace {
+
+// The text with the edits made; positions in UTF-16.
+std::string applied(const std::string& text, const Json& edits) {
+    LineTable lines(text, PositionEncoding::UTF16);
+    std::vector<std::tuple<std::size_t, std::size_t, std::string>> spans;
+    for (const Json& edit : edits)
+        spans.emplace_back(lines.offsetOf(positionOf(edit["range"]["start"])),
+                           lines.offsetOf(positionOf(edit["range"]["end"])), edit["newText"]);
+    std::sort(spans.begin(), spans.end());
+    std::string result = text;
+    for (auto at = spans.rbegin(); at != spans.rend(); ++at)
+        result.replace(std::get<0>(*at), std::get<1>(*at) - std::get<0>(*at), std::get<2>(*at));
+    return result;
+}
+
+std::string fsmfmt(const std::string& text) {
+    return formatText(analyze(text), text).text;
+}
+
+TEST(Formatting, TheLayoutOfFsmfmtByEditsOfTheLinesThatChange) {
+    const std::string text = "FSMName Door\nContext DoorControl\nInitial Closed\n{\n"
+                             "  Closed {\n    open Opened { startMotor }\n  }\n"
+                             "  Opened {close   Closed {}\n  }\n}\n";
+    for (bool crLf : {false, true}) {
+        std::string written = text;
+        if (crLf)
+            for (std::size_t at = 0; (at = written.find('\n', at)) != std::string::npos; at += 2)
+                written.insert(at, "\r");
+        FeatureFixture fixture(written);
+        Json edits = fixture.call(formatting);
+        EXPECT_EQ(applied(written, edits), fsmfmt(written)) << crLf;
+        // One line differs; nothing else is touched.
+        ASSERT_EQ(edits.size(), 1u) << edits;
+        EXPECT_EQ(edits[0]["range"]["start"], Json({{"line", 7}, {"character", 0}}));
+        EXPECT_EQ(edits[0]["range"]["end"], Json({{"line", 8}, {"character", 0}}));
+        EXPECT_EQ(edits[0]["newText"], crLf ? "  Opened {\r\n    close Closed { }\r\n"
+                                            : "  Opened {\n    close Closed { }\n");
+    }
+    FeatureFixture formatted(fsmfmt(text));
+    EXPECT_EQ(formatted.call(formatting), Json::array());
+}
+
+TEST(Formatting, ADescriptionThatDoesNotParseIsRefused) {
+    FeatureFixture fixture("FSMName Door\n{\n  A { e ) }\n}\n");
+    for (auto feature : {formatting, rangeFormatting}) {
+        try {
+            fixture.call(feature, {{"range",
+                                    {{"start", {{"line", 0}, {"character", 0}}},
+                                     {"end", {{"line", 3}, {"character", 0}}}}}});
+            ADD_FAILURE() << "formatted";
+        } catch (const RequestError& error) {
+            EXPECT_EQ(error.code, REQUEST_FAILED);
+            EXPECT_EQ(error.message.substr(0, 32), "not formatted: door.fsm:3:9: err")
+                << error.message;
+        }
+    }
+}
+
+// A range formats the whole header or state blocks it touches, and nothing else.
+TEST(Formatting, ARangeFormatsTheBlocksItTouches) {
+    const std::string text = "FSMName  Door\n{\n  A {  e B {}\n  }\n  B { f A {} }\n"
+                             "  C {  g A {}  }\n}\n";
+    FeatureFixture fixture(text);
+    auto formattedWith = [&](int startLine, int endLine) {
+        Json range = {{"start", {{"line", startLine}, {"character", 2}}},
+                      {"end", {{"line", endLine}, {"character", 3}}}};
+        return applied(text, fixture.call(rangeFormatting, {{"range", range}}));
+    };
+    EXPECT_EQ(formattedWith(2, 2), "FSMName  Door\n{\n  A {\n    e B { }\n  }\n"
+                                   "  B { f A {} }\n  C {  g A {}  }\n}\n");
+    EXPECT_EQ(formattedWith(4, 5), "FSMName  Door\n{\n  A {  e B {}\n  }\n"
+                                   "  B {\n    f A { }\n  }\n  C {\n    g A { }\n  }\n}\n");
+    EXPECT_EQ(formattedWith(0, 0), "FSMName Door\n{\n  A {  e B {}\n  }\n  B { f A {} }\n"
+                                   "  C {  g A {}  }\n}\n");
+    EXPECT_EQ(formattedWith(0, 6), fsmfmt(text));
 }
 
 } // namespace

@@ -105,7 +105,9 @@ TEST(ServerLifeCycle, AnnouncesEachFeatureAndTheEncodingChosen) {
         for (const char* provider :
              {"documentSymbolProvider", "definitionProvider", "referencesProvider", "hoverProvider",
               "completionProvider", "documentLinkProvider", "documentHighlightProvider",
-              "foldingRangeProvider", "inlayHintProvider", "workspaceSymbolProvider"})
+              "foldingRangeProvider", "inlayHintProvider", "workspaceSymbolProvider",
+              "codeActionProvider", "documentFormattingProvider",
+              "documentRangeFormattingProvider"})
             EXPECT_TRUE(server.contains(provider)) << provider;
         EXPECT_EQ(server["renameProvider"]["prepareProvider"], true);
         EXPECT_EQ(server["semanticTokensProvider"]["full"], Json({{"delta", true}}));
@@ -676,7 +678,7 @@ TEST(ServerRobustness, AnswersMalformedMessagesAndGoesOn) {
     server.sendRaw("Content-Length: " + std::to_string(deep.size()) + "\r\n\r\n" + deep);
     EXPECT_EQ(nextError(), -32600) << "a body nested too deeply";
 
-    EXPECT_EQ(server.request("textDocument/formatting",
+    EXPECT_EQ(server.request("textDocument/unknownRequest",
                              {{"textDocument", {{"uri", uri}}}})["error"]["code"],
               -32601);
     EXPECT_EQ(server.request("textDocument/hover", {{"position", 1}})["error"]["code"], -32602);
@@ -771,7 +773,8 @@ std::string withCrLf(const std::string& text) {
 // also runs with CR LF line ends, and a comment of characters beyond the basic plane before the
 // mistake, so that every position goes through both conversions.
 TEST(ServerCodeActions, EveryQuickFixRemovesItsFinding) {
-    const std::string head = "FSMName Door\nContext DoorControl\nHeader door_control.h\nInitial A\n";
+    const std::string head =
+        "FSMName Door\nContext DoorControl\nHeader door_control.h\nInitial A\n";
     struct Case {
         const char* code;
         std::string text;
