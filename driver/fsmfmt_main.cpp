@@ -168,6 +168,21 @@ bool replaceFile(const std::string& path, std::string_view text, int& errorNumbe
     return written;
 }
 
+// Whether the file is a regular one, which alone -i may replace: a rename over a named pipe or
+// a device would put a file in its place. Says why not when it is not.
+bool isRegularFile(const std::string& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) {
+        reportFailure(path, errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        std::fprintf(stderr, "fsmfmt: %s: not a regular file\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 class Run {
   public:
     explicit Run(const Settings& settings) : settings_(settings) {}
@@ -176,6 +191,10 @@ class Run {
     void formatFile(const std::string& file, bool last) {
         bool isStandardInput = file == "-";
         std::string shownName = isStandardInput ? "<stdin>" : file;
+        if (settings_.inPlace && !isRegularFile(file)) {
+            failed_ = true;
+            return;
+        }
         std::string raw;
         int descriptor = isStandardInput ? 0 : open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (descriptor < 0 || !readAll(descriptor, raw)) {

@@ -151,6 +151,24 @@ TEST(Fsmfmt, InPlaceWriteThatFailsKeepsTheFile) {
     EXPECT_EQ(readFiles(directory.path()).size(), 1u);
 }
 
+// -i rewrites regular files, and leaves every other file as it is: a rename would replace a
+// named pipe with a file.
+TEST(Fsmfmt, InPlaceLeavesWhatItMayNotRewrite) {
+    TemporaryDirectory directory;
+    std::string pipe = directory.path() + "/pipe.fsm";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    writeFile(directory.path() + "/good.fsm", messy);
+    RunOptions inDirectory;
+    inDirectory.directory = directory.path();
+    // The pipe has no writer: opening it would wait for one, for a minute at most here.
+    RunResult result =
+        runFromShell(FSMFMT_BINARY, "exec timeout 60 \"$0\" -i pipe.fsm good.fsm", "", inDirectory);
+    EXPECT_EQ(result.standardError, "fsmfmt: pipe.fsm: not a regular file\n");
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(readFile(directory.path() + "/good.fsm"), tidy);
+}
+
 TEST(Fsmfmt, DoesNotFormatWhatDoesNotParse) {
     TemporaryDirectory directory;
     writeFile(directory.path() + "/bad.fsm", unparsable);
