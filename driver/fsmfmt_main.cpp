@@ -136,7 +136,10 @@ bool replaceFile(const std::string& path, std::string_view text, int& errorNumbe
     }
     std::string target = resolved;
     struct stat status;
-    if (stat(target.c_str(), &status) != 0) {
+    // A file the user may not write stays as it is, as it would for a write in place: the
+    // rename needs only the folder's permission.
+    if (stat(target.c_str(), &status) != 0 ||
+        faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
         errorNumber = errno;
         return false;
     }

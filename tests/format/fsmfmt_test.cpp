@@ -151,8 +151,18 @@ TEST(Fsmfmt, InPlaceWriteThatFailsKeepsTheFile) {
     EXPECT_EQ(readFiles(directory.path()).size(), 1u);
 }
 
-// -i rewrites regular files, and leaves every other file as it is: a rename would replace a
-// named pipe with a file.
+// How fsmfmt runs as a user whom permissions bind: itself when it is not root, else as nobody;
+// empty when neither can be.
+std::string commandLineBoundByPermissions() {
+    if (geteuid() != 0)
+        return "exec \"$0\"";
+    if (system("command -v setpriv >/dev/null 2>&1") != 0)
+        return "";
+    return "exec setpriv --reuid=nobody --regid=nogroup --clear-groups \"$0\"";
+}
+
+// -i rewrites regular files that the user may write, and leaves every other file as it is:
+// a rename would replace a read-only file, or a named pipe with a file.
 TEST(Fsmfmt, InPlaceLeavesWhatItMayNotRewrite) {
     TemporaryDirectory directory;
     std::string pipe = directory.path() + "/pipe.fsm";
@@ -167,6 +177,19 @@ TEST(Fsmfmt, InPlaceLeavesWhatItMayNotRewrite) {
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(readFile(directory.path() + "/good.fsm"), tidy);
+
+    std::string asUser = commandLineBoundByPermissions();
+    if (asUser.empty())
+        GTEST_SKIP() << "needs a user other than root, and setpriv to become one";
+    std::string readOnly = directory.path() + "/read-only.fsm";
+    writeFile(readOnly, messy);
+    chmod(readOnly.c_str(), 0444);
+    chmod(directory.path().c_str(), 0777);
+    result = runFromShell(FSMFMT_BINARY, asUser + " -i read-only.fsm", "", inDirectory);
+    EXPECT_EQ(result.standardError, "fsmfmt: read-only.fsm: Permission denied\n");
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(readFile(readOnly), messy);
+    EXPECT_EQ(readFiles(directory.path()).size(), 3u);
 }
 
 TEST(Fsmfmt, DoesNotFormatWhatDoesNotParse) {
