@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +60,8 @@ constexpr const char* interactiveHelp =
     "  :reset          back to the start state\n"
     "  :force STATE    make STATE the current state\n"
     "  :help           this text\n"
-    "  :quit           leave (so does Ctrl-D)\n";
+    "  :quit           leave (so does Ctrl-D)\n"
+    "Ctrl-C drops the line being typed.\n";
 
 enum class Mode { RUN, COVER, REPLAY };
 enum class Format { TEXT, JSON };
@@ -210,12 +212,32 @@ Settings readArguments(int argc, char** argv) {
     return settings;
 }
 
+// Set when Ctrl-C interrupts the interactive prompt: the line being typed is dropped, and the
+// prompt shows again.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void noteInterrupt(int) {
+    interrupted = 1;
+}
+
+// From here on, Ctrl-C interrupts the read that waits for a line (no SA_RESTART) instead of
+// ending fsmsim.
+void catchInterrupts() {
+    struct sigaction action = {};
+    action.sa_handler = noteInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 // Lines from a descriptor, read in blocks; before a read, which may wait, the output so far is
 // written out, so that a program on the other end of a pipe sees each step of its events.
 class LineReader {
   public:
-    LineReader(int descriptor, Output* output) : descriptor_(descriptor), output_(output) {}
-    // The next line without its line end; false at the end of the input.
+    // interruptible: a read that Ctrl-C interrupts gives up the line (see catchInterrupts).
+    LineReader(int descriptor, Output* output, bool interruptible = false)
+        : descriptor_(descriptor), output_(output), interruptible_(interruptible) {}
+    // The next line without its line end; false at the end of the input, or when Ctrl-C
+    // interrupted the read (then interrupted is set, and the part of the line read is dropped).
     bool next(std::string& line) {
         line.clear();
         for (;;) {
@@ -231,6 +253,10 @@ class LineReader {
             line.append(start, end);
             position_ = filled_ = 0;
             if (ended_ || !fill()) {
+                if (!ended_) {
+                    line.clear();
+                    return false;
+                }
                 // The last line, without a line feed.
                 trimCarriageReturn(line);
                 return !line.empty();
@@ -253,8 +279,11 @@ class LineReader {
                 filled_ = std::size_t(count);
                 return true;
             }
-            if (count < 0 && errno == EINTR)
+            if (count < 0 && errno == EINTR) {
+                if (interruptible_ && interrupted)
+                    return false;
                 continue;
+            }
             if (count < 0)
                 errorNumber_ = errno;
             ended_ = true;
@@ -264,6 +293,7 @@ class LineReader {
 
     int descriptor_;
     Output* output_;
+    bool interruptible_;
     char block_[1 << 16];
     std::size_t position_ = 0;
     std::size_t filled_ = 0;
@@ -461,8 +491,10 @@ std::string promptFor(const Simulator& simulator) {
 
 class LineSource {
   public:
-    explicit LineSource(Run& run) : run_(run), reader_(0, nullptr) {}
-    bool next(const std::string& prompt, std::string& line);
+    explicit LineSource(Run& run) : run_(run), reader_(0, nullptr, true) {}
+    enum class Read { LINE, INTERRUPTED, END };
+    // Shows the prompt and reads a line.
+    Read next(const std::string& prompt, std::string& line);
 
   private:
     Run& run_;
@@ -505,22 +537,25 @@ char** complete(const char* text, int start, int) {
 }
 #endif
 
-bool LineSource::next(const std::string& prompt, std::string& line) {
+LineSource::Read LineSource::next(const std::string& prompt, std::string& line) {
+    interrupted = 0;
 #ifdef FSM2CPP_LINE_EDITING
     (void)reader_;
     run_.output.flush();
     char* read = readline(prompt.c_str());
     if (read == nullptr)
-        return false;
+        return interrupted ? Read::INTERRUPTED : Read::END;
     line = read;
     std::free(read);
     if (!wordsOf(line).empty())
         add_history(line.c_str());
-    return true;
+    return Read::LINE;
 #else
     run_.output.buffer() += prompt;
     run_.output.flush();
-    return reader_.next(line);
+    if (reader_.next(line))
+        return Read::LINE;
+    return interrupted ? Read::INTERRUPTED : Read::END;
 #endif
 }
 
@@ -585,6 +620,14 @@ bool runCommand(Run& run, const std::vector<std::string_view>& words) {
     return true;
 }
 
+// What Ctrl-C leaves on the line: the terminal itself echoes "^C" when it reads the line, but not
+// while libedit reads it.
+#ifdef FSM2CPP_LINE_EDITING
+constexpr const char* interruptShown = "^C\n";
+#else
+constexpr const char* interruptShown = "\n";
+#endif
+
 int runInteractive(Run& run, const std::string& shownName) {
 #ifdef FSM2CPP_LINE_EDITING
     completionSimulator = &run.simulator;
@@ -593,10 +636,17 @@ int runInteractive(Run& run, const std::string& shownName) {
     say(run, (run.model.fsmName.empty() ? std::string("The machine") : run.model.fsmName) +
                  " from " + shownName + ". Type events, or :help.");
     run.writeStart();
+    catchInterrupts();
     LineSource source(run);
     std::string line;
     for (;;) {
-        if (!source.next(promptFor(run.simulator), line)) {
+        LineSource::Read read = source.next(promptFor(run.simulator), line);
+        if (read == LineSource::Read::INTERRUPTED) {
+            // Ctrl-C: the line is dropped; the prompt shows again on a line of its own.
+            run.output.buffer() += interruptShown;
+            continue;
+        }
+        if (read == LineSource::Read::END) {
             // Ctrl-D: the shell's prompt starts on a line of its own.
             run.output.buffer() += "\n";
             break;

@@ -98,13 +98,25 @@ expect "Broken (repair)> :reset
 start Locked
 Locked (powerFail coin push)>"
 
+# Ctrl-C drops the line being typed and shows the prompt again.
+type_ "coi"
+key C-c
+expect "Locked (powerFail coin push)> coi^C
+Locked (powerFail coin push)>"
+type_ "push"
+key Enter
+expect "Locked (powerFail coin push)> push
+push: Locked -> Locked { }
+Locked (powerFail coin push)>"
+
 if [ "$editing" = ON ]; then
-    # Up twice: ":force Powered" again; five times: ":force Broken"; then Tab completes "rep".
-    key Up Up Enter
+    # Up three times: ":force Powered" again; six times: ":force Broken"; then Tab completes
+    # "rep".
+    key Up Up Up Enter
     expect "Locked (powerFail coin push)> :force Powered
 'Powered' is a super state; the machine is only ever in a concrete state
 Locked (powerFail coin push)>"
-    key Up Up Up Up Up Enter
+    key Up Up Up Up Up Up Enter
     expect "Locked (powerFail coin push)> :force Broken
 now in Broken
 Broken (repair)>"
