@@ -127,37 +127,30 @@ bool writeAll(int descriptor, std::string_view text) {
 
 // Replaces the file at path by one that holds text, with the same permissions, in one rename:
 // a reader sees the old content or the new, never a part. A symbolic link is followed, so that
-// the file it names is rewritten and the link stays.
-bool replaceFile(const std::string& path, std::string_view text, int& errorNumber) {
+// the file it names is rewritten and the link stays. Returns why it could not, or "".
+std::string replaceFile(const std::string& path, std::string_view text) {
     char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) == nullptr) {
-        errorNumber = errno;
-        return false;
-    }
+    if (realpath(path.c_str(), resolved) == nullptr)
+        return std::strerror(errno);
     std::string target = resolved;
     struct stat status;
     // A file the user may not write stays as it is, as it would for a write in place: the
     // rename needs only the folder's permission.
     if (stat(target.c_str(), &status) != 0 ||
-        faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-        errorNumber = errno;
-        return false;
-    }
+        faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return std::strerror(errno);
     std::size_t slash = target.rfind('/');
     std::string temporary =
         target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".fsmfmt-XXXXXX";
     int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        errorNumber = errno;
-        return false;
-    }
+    if (descriptor < 0)
+        return std::string("cannot create a temporary file beside it: ") + std::strerror(errno);
     // The owner is kept where the process may set it; elsewhere the file becomes its own.
     if (fchown(descriptor, status.st_uid, status.st_gid) != 0) {
     }
     bool written = fchmod(descriptor, status.st_mode & 07777) == 0 && writeAll(descriptor, text) &&
                    fsync(descriptor) == 0;
-    if (!written)
-        errorNumber = errno;
+    int errorNumber = written ? 0 : errno;
     if (close(descriptor) != 0 && written) {
         written = false;
         errorNumber = errno;
@@ -166,9 +159,10 @@ bool replaceFile(const std::string& path, std::string_view text, int& errorNumbe
         written = false;
         errorNumber = errno;
     }
-    if (!written)
-        unlink(temporary.c_str());
-    return written;
+    if (written)
+        return {};
+    unlink(temporary.c_str());
+    return std::strerror(errorNumber);
 }
 
 // Whether the file is a regular one, which alone -i may replace: a rename over a named pipe or
@@ -230,9 +224,9 @@ class Run {
             if (changed)
                 out_ += shownName + "\n";
         } else if (settings_.inPlace) {
-            int errorNumber = 0;
-            if (changed && !replaceFile(file, outcome.text, errorNumber)) {
-                reportFailure(shownName, errorNumber);
+            std::string failure = changed ? replaceFile(file, outcome.text) : std::string();
+            if (!failure.empty()) {
+                std::fprintf(stderr, "fsmfmt: %s: %s\n", shownName.c_str(), failure.c_str());
                 failed_ = true;
             }
         } else {

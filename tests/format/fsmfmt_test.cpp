@@ -162,7 +162,7 @@ std::string commandLineBoundByPermissions() {
 }
 
 // -i rewrites regular files that the user may write, and leaves every other file as it is:
-// a rename would replace a read-only file, or a named pipe with a file.
+// a rename would replace a read-only file, or a named pipe with a file. It says why.
 TEST(Fsmfmt, InPlaceLeavesWhatItMayNotRewrite) {
     TemporaryDirectory directory;
     std::string pipe = directory.path() + "/pipe.fsm";
@@ -190,6 +190,20 @@ TEST(Fsmfmt, InPlaceLeavesWhatItMayNotRewrite) {
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(readFile(readOnly), messy);
     EXPECT_EQ(readFiles(directory.path()).size(), 3u);
+
+    // A file that may be written, in a folder that may not: the temporary file cannot be made.
+    std::string folder = directory.path() + "/locked";
+    fs::create_directory(folder);
+    writeFile(folder + "/m.fsm", messy);
+    chmod((folder + "/m.fsm").c_str(), 0666);
+    chmod(folder.c_str(), 0555);
+    result = runFromShell(FSMFMT_BINARY, asUser + " -i locked/m.fsm", "", inDirectory);
+    chmod(folder.c_str(), 0755);
+    EXPECT_EQ(
+        result.standardError,
+        "fsmfmt: locked/m.fsm: cannot create a temporary file beside it: Permission denied\n");
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(readFiles(folder), (std::map<std::string, std::string>{{"m.fsm", messy}}));
 }
 
 TEST(Fsmfmt, DoesNotFormatWhatDoesNotParse) {
