@@ -392,7 +392,7 @@ std::string notAnEventMessage(std::string_view name, const Simulator& simulator,
         }
     }
     if (!nearest.empty())
-        message += "; did you mean '" + std::string(nearest) + "'?";
+        message += " (did you mean '" + std::string(nearest) + "'?)";
     message += events.size() == 1 ? "; its event is " : "; its events are ";
     for (std::size_t i = 0; i < events.size() && i < eventsNamed; ++i)
         message += (i > 0 ? ", " : "") + std::string(events[i].name);

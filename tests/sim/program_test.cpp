@@ -122,7 +122,7 @@ TEST(FsmsimTrace, ANameThatIsNoEventEndsTheScriptAfterTheTraceSoFar) {
          "visit"},
         {{"turnstile.fsm"},
          "coin\npussh\npush\n",
-         "'pussh' is not an event of Turnstile; did you mean 'push'?; its events are powerFail, "
+         "'pussh' is not an event of Turnstile (did you mean 'push'?); its events are powerFail, "
          "coin, push, repair, visit"},
         // Bytes that are not printable ASCII are escaped: none reaches the terminal as a
         // control, and a NUL does not cut the message short.
