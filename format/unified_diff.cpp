@@ -154,6 +154,19 @@ std::vector<LineChange> changedLines(std::string_view before, std::string_view a
     return changes;
 }
 
+namespace {
+
+// A file's name in a header line: patch reads a name up to a tab, or else up to its first blank,
+// so a name with a blank is ended by a tab (where diff puts the time).
+std::string headerName(std::string_view name) {
+    std::string text(name);
+    if (name.find_first_of(" \t") != std::string_view::npos)
+        text += '\t';
+    return text;
+}
+
+} // namespace
+
 std::string unifiedDiff(std::string_view before, std::string_view after, std::string_view oldName,
                         std::string_view newName) {
     if (before == after)
@@ -162,7 +175,7 @@ std::string unifiedDiff(std::string_view before, std::string_view after, std::st
     std::vector<Line> b = splitLines(after);
     std::vector<Edit> edits = editsBetween(a, b);
 
-    std::string out = "--- " + std::string(oldName) + "\n+++ " + std::string(newName) + "\n";
+    std::string out = "--- " + headerName(oldName) + "\n+++ " + headerName(newName) + "\n";
     std::size_t e = 0;
     std::size_t oldLine = 0; // lines of a and b passed
     std::size_t newLine = 0;

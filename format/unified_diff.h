@@ -21,8 +21,9 @@ struct LineChange {
 // document wants them (a replacement of a long stretch when the texts differ in very many).
 std::vector<LineChange> changedLines(std::string_view before, std::string_view after);
 
-// The diff that turns before into after, headed "--- oldName" and "+++ newName"; empty when
-// the texts are equal. A last line without a line feed is marked as diff marks it.
+// The diff that turns before into after, headed "--- oldName" and "+++ newName" (a name with a
+// blank followed by a tab, as patch needs it); empty when the texts are equal. A last line without
+// a line feed is marked as diff marks it.
 std::string unifiedDiff(std::string_view before, std::string_view after, std::string_view oldName,
                         std::string_view newName);
 

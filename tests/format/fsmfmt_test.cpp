@@ -83,28 +83,33 @@ TEST(Fsmfmt, DiffIsOneThatPatchApplies) {
         "{ A { e Versioned a } }",
         tidy,
     };
-    for (const std::string& original : originals) {
-        TemporaryDirectory directory;
-        writeFile(directory.path() + "/m.fsm", original);
-        RunResult diff = fsmfmt({"--check", "--diff", "m.fsm"}, "", directory.path());
-        std::string formatted = fsmfmt({"m.fsm"}, "", directory.path()).standardOutput;
-        EXPECT_EQ(diff.exitStatus, original == formatted ? 0 : 1);
-        EXPECT_EQ(diff.standardOutput.empty(), original == formatted);
-        if (diff.standardOutput.empty())
-            continue;
-        EXPECT_EQ(diff.standardOutput.rfind("--- m.fsm\n+++ m.fsm\n@@ -", 0), 0u);
-        RunOptions inDirectory;
-        inDirectory.directory = directory.path();
-        RunResult patched =
-            runFromShell("/bin/sh", "patch -s -p0 >&2", diff.standardOutput, inDirectory);
-        EXPECT_EQ(patched.exitStatus, 0) << patched.standardError << diff.standardOutput;
-        EXPECT_EQ(readFile(directory.path() + "/m.fsm"), formatted) << diff.standardOutput;
-        // Without --check, the same diff and status 0.
-        writeFile(directory.path() + "/m.fsm", original);
-        RunResult plain = fsmfmt({"--diff", "m.fsm"}, "", directory.path());
-        EXPECT_EQ(plain.standardOutput, diff.standardOutput);
-        EXPECT_EQ(plain.exitStatus, 0);
-    }
+    // A name with a blank ends with a tab in the headers, which tells patch where it ends.
+    for (const std::string name : {"m.fsm", "my door.fsm"})
+        for (const std::string& original : originals) {
+            TemporaryDirectory directory;
+            std::string path = directory.path() + "/" + name;
+            writeFile(path, original);
+            RunResult diff = fsmfmt({"--check", "--diff", name}, "", directory.path());
+            std::string formatted = fsmfmt({name}, "", directory.path()).standardOutput;
+            EXPECT_EQ(diff.exitStatus, original == formatted ? 0 : 1);
+            EXPECT_EQ(diff.standardOutput.empty(), original == formatted);
+            if (diff.standardOutput.empty())
+                continue;
+            std::string header = name == "m.fsm" ? name : name + "\t";
+            EXPECT_EQ(diff.standardOutput.rfind("--- " + header + "\n+++ " + header + "\n@@ -", 0),
+                      0u);
+            RunOptions inDirectory;
+            inDirectory.directory = directory.path();
+            RunResult patched =
+                runFromShell("/bin/sh", "patch -s -p0 >&2", diff.standardOutput, inDirectory);
+            EXPECT_EQ(patched.exitStatus, 0) << patched.standardError << diff.standardOutput;
+            EXPECT_EQ(readFile(path), formatted) << diff.standardOutput;
+            // Without --check, the same diff and status 0.
+            writeFile(path, original);
+            RunResult plain = fsmfmt({"--diff", name}, "", directory.path());
+            EXPECT_EQ(plain.standardOutput, diff.standardOutput);
+            EXPECT_EQ(plain.exitStatus, 0);
+        }
 }
 
 TEST(Fsmfmt, InPlaceRewritesOnlyWhatChangesKeepingPermissions) {
