@@ -122,6 +122,12 @@ char byteAt(std::string_view line, int offset) {
                : 0;
 }
 
+// A byte that a name may hold.
+bool isWordByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_';
+}
+
 } // namespace
 
 // A "*" never echoes, so a "/" that opens no comment ends its run.
@@ -144,9 +150,13 @@ void checkEchoedText(CheckContext& context, FindingList& list) {
                 place, stray.text + (one ? " is" : " are") +
                            " not part of the language; fsm2cpp copies " + (one ? "it" : "them") +
                            " to standard output: remove " + (one ? "it" : "them"));
-            finding.fixes.push_back(
-                {one ? "delete it" : "delete them",
-                 {{place.line, place.firstColumn, place.line, place.lastColumn + 1, ""}}});
+            // Between two words a blank keeps them apart.
+            std::string_view line = lines.line(place.line);
+            bool betweenWords = isWordByte(byteAt(line, place.firstColumn - 2)) &&
+                                isWordByte(byteAt(line, place.lastColumn));
+            finding.fixes.push_back({one ? "delete it" : "delete them",
+                                     {{place.line, place.firstColumn, place.line,
+                                       place.lastColumn + 1, betweenWords ? " " : ""}}});
         }
         if (opener)
             findings.add<Code::UNCLOSED_COMMENT>(
