@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <csignal>
@@ -429,7 +430,8 @@ TEST(Fsm2cpp, MakesTheSameOfTheRepositorysDescriptionsFormatted) {
 namespace {
 
 // Vim's gq through the file type plugin: the buffer becomes fsmfmt's text; a description that
-// does not parse stays as it is.
+// does not parse stays as it is, and the last message, the one Vim leaves in view, is fsmcheck's
+// error, naming the file.
 TEST(Vim, GqFormatsTheDescription) {
     if (system("command -v vim >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "vim is not installed";
@@ -443,12 +445,18 @@ TEST(Vim, GqFormatsTheDescription) {
         std::string command =
             "PATH='" + binaryDirectory +
             "':\"$PATH\" exec vim -Nu NONE -i NONE -es -c 'set rtp^=" + SOURCE_DIRECTORY +
-            "/editors/vim' -c 'filetype plugin on' -c 'e " + file + "' -c 'normal gggqG' -c 'wq'";
+            "/editors/vim' -c 'filetype plugin on' -c 'e " + file + "' -c 'normal gggqG' " +
+            "-c 'call writefile(split(execute(\"messages\"), \"\\n\"), \"messages\")' -c 'wq'";
         RunResult result = runFromShell("/bin/sh", command, "", inDirectory);
         EXPECT_EQ(result.exitStatus, 0) << result.standardError;
     }
     EXPECT_EQ(readFile(directory.path() + "/m.fsm"), tidy);
     EXPECT_EQ(readFile(directory.path() + "/bad.fsm"), unparsable);
+    std::string messages = readFile(directory.path() + "/messages");
+    std::string error = "bad.fsm:2:15: error: expected the next state's name, found '}' "
+                        "[syntax-error]\n";
+    EXPECT_EQ(messages.substr(messages.size() - std::min(messages.size(), error.size())), error)
+        << messages;
 }
 
 } // namespace

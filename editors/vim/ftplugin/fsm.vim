@@ -38,11 +38,7 @@ function s:FormatBuffer() abort
   let l:messages = filereadable(l:errors) ? readfile(l:errors) : []
   call delete(l:errors)
   if l:status != 0
-    echohl ErrorMsg
-    for l:line in l:messages
-      echomsg l:line
-    endfor
-    echohl None
+    call s:ShowErrors(l:messages)
     return
   endif
   let l:view = winsaveview()
@@ -62,4 +58,19 @@ function s:FormatBuffer() abort
     silent $delete _
   endif
   call winrestview(l:view)
+endfunction
+
+" fsmfmt's errors, each by its first line, naming the buffer's file: Vim leaves the last message
+" in view, so the source and caret lines under each, which repeat the buffer, are left out.
+function s:ShowErrors(messages) abort
+  let l:errors = filter(copy(a:messages), 'v:val =~# ": error: "')
+  if empty(l:errors)
+    let l:errors = filter(copy(a:messages), 'v:val !~# "^\\s"')
+  endif
+  let l:name = expand('%') ==# '' ? '<stdin>' : expand('%')
+  echohl ErrorMsg
+  for l:line in l:errors
+    echomsg substitute(l:line, '^<stdin>:', escape(l:name, '\&~') . ':', '')
+  endfor
+  echohl None
 endfunction
