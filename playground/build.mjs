@@ -38,6 +38,7 @@ const worker = await esbuild.build({
 await esbuild.build({
   ...common,
   entryPoints: [path.join(here, 'src/main.js')],
+  loader: { '.fsm': 'text' },
   define: { WORKER_SOURCE: JSON.stringify(worker.outputFiles[0].text) },
   outfile: outFile,
 });

@@ -126,6 +126,7 @@ async function drawWanted() {
   wanted = null;
   const id = nextId++;
   drawing = { id, text, timer: null, started: performance.now() };
+  document.getElementById('drawing-state').textContent = 'drawing…';
   if (location.protocol === 'file:') {
     drawInPage(id, text);
     return;
@@ -150,10 +151,12 @@ function finish(outcome) {
   const { text, started } = drawing;
   clearTimeout(drawing.timer);
   drawing = null;
+  document.getElementById('drawing-state').textContent = '';
   const placing = performance.now();
   const box = container();
   if (outcome.ok) {
     box.innerHTML = outcome.svg;
+    showAtSize(box);
     drawnText = text;
   } else {
     box.textContent = '';
@@ -170,6 +173,27 @@ function finish(outcome) {
   const times = { drawingMs: done - started, placingMs: done - placing };
   for (const listener of listeners) listener({ ok: outcome.ok, error: outcome.error, text, ...times });
   if (wanted !== null) schedule();
+}
+
+// The drawing fits its panel; a click shows it at its own size, scrolled to the current state,
+// and another fits it again.
+function showAtSize(box) {
+  const svg = box.querySelector('svg');
+  if (!svg) return;
+  const actual = box.classList.contains('actual');
+  const view = svg.viewBox && svg.viewBox.baseVal;
+  svg.style.width = actual && view ? `${view.width}px` : '';
+  svg.style.height = actual && view ? `${view.height}px` : '';
+  if (actual) {
+    const node = box.querySelector('g.node.current');
+    if (node) node.scrollIntoView({ block: 'center', inline: 'center' });
+  }
+}
+
+export function toggleSize() {
+  const box = container();
+  box.classList.toggle('actual');
+  showAtSize(box);
 }
 
 // The label Mermaid shows for a state: its name, or in a flat drawing its name and "(in S)".

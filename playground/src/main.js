@@ -17,28 +17,16 @@ import { fsmLanguage } from './fsm-language.js';
 import { shareFragment, descriptionFromFragment } from './share.js';
 import { savedText, previousText, saveText, keepAsPrevious } from './storage.js';
 import { Engine } from './engine.js';
-import { showDiagram, markCurrent, markStale, noteInput, onDrawn, isDrawing } from './diagram.js';
+import {
+  showDiagram, markCurrent, markStale, noteInput, onDrawn, isDrawing, toggleSize,
+} from './diagram.js';
+// The first text of a new visitor: the CD player of examples/, with its super states.
+import example from '../../examples/player/player.fsm';
 
 const debounceMs = 60;
 const saveDelayMs = 250;
 const mostFindingsShown = 1000;
 
-const example = `// A turnstile: a coin unlocks it, a push locks it again.
-FSMName Turnstile
-Context TurnstileContext
-Header turnstile_context.h
-Initial Locked
-{
-  Locked {
-    coin Unlocked unlatch
-    pass Locked alarm
-  }
-  Unlocked {
-    coin Unlocked thankYou
-    pass Locked lock
-  }
-}
-`;
 
 const byId = (id) => document.getElementById(id);
 
@@ -177,8 +165,8 @@ function textChanged() {
 // A text put in whole (a share link, a restored text) starts the machine afresh.
 let restartNext = true;
 
-function replaceText(text) {
-  restartNext = true;
+function replaceText(text, restart = true) {
+  restartNext = restartNext || restart;
   view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
 }
 
@@ -483,7 +471,7 @@ async function formatText() {
     if (!outcome.formatted) {
       setStatus('fsmfmt formats a description only when it parses: see the findings.', true);
     } else if (view.state.doc.toString() === text && outcome.text !== text) {
-      replaceText(outcome.text);
+      replaceText(outcome.text, false);
     }
   } catch (error) {
     setStatus(`The formatter failed: ${error.message}`, true);
@@ -492,11 +480,19 @@ async function formatText() {
 
 byId('format').onclick = formatText;
 
+// Browsers take addresses of up to about two million characters.
+const longestLink = 2000000;
+
 byId('share').onclick = async () => {
   const fragment = shareFragment(view.state.doc.toString());
+  const result = byId('share-result');
+  if (fragment.length > longestLink) {
+    result.textContent = `Too large for a link (${fragment.length.toLocaleString('en')} characters)`;
+    setTimeout(() => { result.textContent = ''; }, 5000);
+    return;
+  }
   history.replaceState(null, '', location.pathname + location.search + fragment);
   sharedFragmentShown = fragment;
-  const result = byId('share-result');
   try {
     await navigator.clipboard.writeText(location.href);
     result.textContent = 'Link copied';
@@ -517,6 +513,8 @@ for (const tab of document.querySelectorAll('[role="tab"]')) {
     }
   });
 }
+
+byId('diagram').addEventListener('click', toggleSize);
 
 onDrawn((outcome) => {
   metrics.drawings += 1;
@@ -545,4 +543,5 @@ onDrawn((outcome) => {
 
 window.fsm2cppPlayground.isDrawing = isDrawing;
 window.fsm2cppPlayground.version = () => version;
+window.fsm2cppPlayground.engine = engine;
 window.fsm2cppPlayground.view = view;

@@ -298,6 +298,7 @@ async function checkTyping(page, base) {
   const reloaded = await pageState(page);
   if (reloaded.editorText !== expectedText) problems.push(`after a reload the editor holds ${JSON.stringify(reloaded.editorText)}`);
   await checkRepair(page, problems, base);
+  await checkEngineFailure(page, problems);
   await page.click('[data-testid="share"]');
   const hash = new URL(page.url()).hash;
   const shared = hash.startsWith('#v1:') ? zlib.inflateRawSync(Buffer.from(hash.slice(4), 'base64url')).toString('utf8') : null;
@@ -317,6 +318,19 @@ async function checkRepair(page, problems, base) {
     .catch(() => problems.push('the repair leaves a finding'));
   const repaired = await page.evaluate(() => window.fsm2cppPlayground.view.state.doc.toString());
   if (nativeFindings(Buffer.from(repaired)).length !== 0) problems.push(`fsmcheck still finds something in the repaired text ${JSON.stringify(repaired)}`);
+}
+
+// A call that fails inside the worker: the page says so, and the engine started afresh checks
+// the next change.
+async function checkEngineFailure(page, problems) {
+  const failure = await page.evaluate(() => window.fsm2cppPlayground.engine.call('noSuchCall').then(() => null, (error) => error.message));
+  if (!failure) problems.push('a failing call reports no error');
+  const before = await page.evaluate(() => window.fsm2cppPlayground.metrics.updates.length);
+  await page.evaluate(() => window.fsm2cppPlayground.view.focus());
+  await page.keyboard.press('End');
+  await page.keyboard.type(' ');
+  await page.waitForFunction((count) => window.fsm2cppPlayground.metrics.updates.length > count, before, { timeout: 10000 })
+    .catch(() => problems.push('after a failure the engine checks no change'));
 }
 
 // A copy of the site, opened from disk: the files, the findings, a drawing and a step.
