@@ -328,10 +328,12 @@ void Drawing::chooseLevels() {
 }
 
 // Every transition takes part in dot's ranking unless the machine is so large that the columns
-// its transitions span would cost dot minutes (see chooseRanking). Such a machine keeps an
-// anchor only where it is drawn as a point; any other super state is drawn by the first node in
-// its cluster, its edges clipped at the frame: with anchors, dot lost edges of the transitions
-// left out of the ranking in most such machines ("triangulation failed"), and without them none.
+// its transitions span would cost dot minutes (see chooseRanking). Such a machine is drawn
+// without hidden edges and anchors, as the layout of the largest machines was before them: a
+// super state's point, where it has one, is a node of its own depth, and any other super state
+// is drawn by the first node in its cluster, its edges clipped at the frame. With anchors or
+// hidden edges, dot lost edges of the transitions left out of the ranking in most such machines
+// ("triangulation failed"); without them, in none of those tried.
 void Drawing::chooseForm() {
     long span = 0;
     for (std::size_t i = 0; i < placed_.size(); ++i)
@@ -340,9 +342,15 @@ void Drawing::chooseForm() {
             span += std::abs(drawn_[placed_.placeOf(transition->target->name())].level -
                              drawn_[i].level);
     ranked_ = span <= rankedSpanBudget;
-    for (std::size_t i = placed_.size(); i-- > 0;) {
-        if (!ranked_)
+    if (!ranked_) {
+        for (std::size_t i = placed_.size(); i-- > 0;) {
             drawn_[i].anchor = drawn_[i].visiblePoint;
+            bool ownNode = !isSuperState(i) || drawn_[i].anchor;
+            drawn_[i].depthNode = ownNode ? i : drawn_[i + 1].depthNode;
+        }
+        chooseLevels();
+    }
+    for (std::size_t i = placed_.size(); i-- > 0;) {
         bool ownNode = !isSuperState(i) || drawn_[i].anchor;
         drawn_[i].drawnBy = ownNode ? i : drawn_[i + 1].drawnBy;
     }
@@ -501,6 +509,8 @@ void Drawing::writeStart(std::string& out, std::size_t initial) const {
 // An anchor stands one column before its cluster's first node, a node that no transition touches
 // one column after it: a hidden edge holds each there.
 void Drawing::writeHoldingEdges(std::string& out) const {
+    if (!ranked_)
+        return;
     for (std::size_t i = 0; i < placed_.size(); ++i) {
         std::size_t holder = drawn_[i].heldBy;
         if (holder == noPlace || (drawn_[i].depthNode != i && !drawn_[i].anchor))

@@ -3,11 +3,12 @@
 // super state into and out of its own frame, self-loops, names that a drawing language would
 // misread, and machines of up to a couple of hundred states.
 //
-//   random_machines DIRECTORY COUNT SEED [large]
+//   random_machines DIRECTORY COUNT SEED [large|huge]
 //
 // writes DIRECTORY/machine_NNN.fsm for NNN from 000 to COUNT - 1. The same seed always gives the
 // same files. With "large", every machine is as a benchmark's generator makes them: 150 to 250
-// states of three transitions each, to any state, which lead far back as often as forward.
+// states of three transitions each, to any state, which lead far back as often as forward; with
+// "huge", 400 to 600 such states.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -56,8 +57,10 @@ struct Shape {
     bool everyTransition = false; // each state has transitionsPerState, not up to that many
 };
 
-Shape largeShape(Random& random) {
-    Shape shape{150 + random.below(101), 2, 10, 3};
+enum class Size { mixed, large, huge };
+
+Shape largeShape(Random& random, Size size) {
+    Shape shape{size == Size::huge ? 400 + random.below(201) : 150 + random.below(101), 2, 10, 3};
     shape.everyTransition = true;
     return shape;
 }
@@ -174,8 +177,8 @@ std::string randomActions(Random& random) {
     return text + " }";
 }
 
-std::string description(Random& random, int index, bool large) {
-    Shape shape = large ? largeShape(random) : shapeFor(random, index);
+std::string description(Random& random, int index, Size size) {
+    Shape shape = size == Size::mixed ? shapeFor(random, index) : largeShape(random, size);
     std::vector<PlannedState> states = planStates(random, shape);
     std::string text = "FSMName Machine" + std::to_string(index) + "\nContext Panel\n";
     bool startArrow = true; // fsm2cpp starts in a concrete state unless Initial names a frame
@@ -232,9 +235,10 @@ std::string description(Random& random, int index, bool large) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool large = argc == 5 && std::string(argv[4]) == "large";
-    if (argc != 4 && !large) {
-        std::fprintf(stderr, "usage: random_machines DIRECTORY COUNT SEED [large]\n");
+    std::string sizeName = argc == 5 ? argv[4] : "";
+    Size size = sizeName == "large" ? Size::large : sizeName == "huge" ? Size::huge : Size::mixed;
+    if (argc != 4 && size == Size::mixed) {
+        std::fprintf(stderr, "usage: random_machines DIRECTORY COUNT SEED [large|huge]\n");
         return 2;
     }
     std::string directory = argv[1];
@@ -244,7 +248,7 @@ int main(int argc, char** argv) {
         char name[32];
         std::snprintf(name, sizeof name, "/machine_%03d.fsm", i);
         std::ofstream file(directory + name, std::ios::binary);
-        file << description(random, i, large);
+        file << description(random, i, size);
         if (!file) {
             std::fprintf(stderr, "%s%s: cannot write\n", directory.c_str(), name);
             return 1;

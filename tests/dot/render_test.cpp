@@ -119,6 +119,16 @@ EdgeEnds endsOf(const std::string& position) {
     return {points.front(), arrowTip ? *arrowTip : points.back()};
 }
 
+// The checks beyond the ones every picture passes. The start arrow comes in at a corner of the
+// initial state's box, where a transition seldom ends; seldom is not never (about one generated
+// machine in twenty-five), so that check is for the repository's pictures. A super state's
+// transitions start well away from every state's box except in the form of the largest
+// machines, which draws them from the first state in the frame.
+struct Checks {
+    bool startArrow = false;
+    bool clearance = true;
+};
+
 // What dot's layout shows wrong in one picture, one line per fault.
 class LayoutReview {
   public:
@@ -136,12 +146,12 @@ class LayoutReview {
                 stateBoxes_.push_back({node.value("name", ""), nodeBox(node)});
     }
 
-    std::vector<std::string> faults(bool startArrow) {
+    std::vector<std::string> faults(const Checks& checks) {
         checkLabelNodes();
         checkEdgeLabels();
-        if (startArrow)
+        if (checks.startArrow)
             checkStartArrow();
-        checkFrames();
+        checkFrames(checks.clearance);
         return faults_;
     }
 
@@ -235,7 +245,7 @@ class LayoutReview {
     // state's transition starts, it stands at least frameClearance points from every state's
     // box: that is the end at ltail of an edge written forward, or at lhead of the edge that
     // ends a backward transition's path at its state, drawn without arrows (dir=none).
-    void checkFrames() {
+    void checkFrames(bool clearance) {
         for (const json& edge : edges_) {
             EdgeEnds ends = endsOf(edge["pos"].get<std::string>());
             std::string direction = edge.value("dir", "");
@@ -251,7 +261,7 @@ class LayoutReview {
                 if (cluster == clusters_.end() || cluster->box.distanceToOutline(end.x, end.y) > 2)
                     faults_.push_back(std::string("an edge with ") + attribute + "=" + frame +
                                       " does not meet its frame");
-                if (transitionStart)
+                if (clearance && transitionStart)
                     checkClearance(end, frame);
             }
         }
@@ -282,11 +292,8 @@ constexpr int dotSeconds = 20;
 
 // Draws the description with fsm2dot and lays the graph out with dot, as SVG and as JSON, under
 // coreutils' timeout, which ends dot when its time is up.
-// The start arrow comes in at a corner of the initial state's box, where a transition seldom
-// ends; seldom is not never (about one generated machine in twenty-five), so that check is for
-// the repository's pictures.
 void expectRendersCleanly(const std::string& dot, const std::string& description,
-                          bool checkStartArrow) {
+                          const Checks& checks = {}) {
     RunResult graph = runProgram(FSM2DOT_BINARY, description);
     ASSERT_EQ(graph.exitStatus, 0) << graph.standardError;
     std::string timeout = programOnPath("timeout");
@@ -303,7 +310,7 @@ void expectRendersCleanly(const std::string& dot, const std::string& description
     if (layout.exitStatus != 0)
         return;
     LayoutReview review(json::parse(layout.standardOutput));
-    for (const std::string& fault : review.faults(checkStartArrow))
+    for (const std::string& fault : review.faults(checks))
         ADD_FAILURE() << fault;
 }
 
@@ -323,7 +330,7 @@ TEST(Fsm2dotRender, EveryDescriptionOfTheRepositoryRendersCleanly) {
     for (const char* folder : {"tests/dot", "tests/golden", "examples"})
         for (const fs::path& description : descriptionsIn(fs::path(SOURCE_DIRECTORY) / folder)) {
             SCOPED_TRACE(description.string());
-            expectRendersCleanly(dot, readFile(description.string()), true);
+            expectRendersCleanly(dot, readFile(description.string()), {true});
             ++count;
         }
     EXPECT_GE(count, 8u);
@@ -346,7 +353,7 @@ TEST_P(GeneratedMachines, RenderCleanly) {
     ASSERT_EQ(descriptions.size(), std::size_t(generatedCount));
     for (std::size_t i = GetParam(); i < descriptions.size(); i += parts) {
         SCOPED_TRACE(descriptions[i].filename().string());
-        expectRendersCleanly(dot, readFile(descriptions[i].string()), false);
+        expectRendersCleanly(dot, readFile(descriptions[i].string()));
     }
 }
 
@@ -369,9 +376,28 @@ TEST_P(LargeMachines, RenderCleanlyInTime) {
     ASSERT_EQ(descriptions.size(), std::size_t(largeCount));
     const fs::path& description = descriptions.at(GetParam());
     SCOPED_TRACE(description.filename().string());
-    expectRendersCleanly(dot, readFile(description.string()), false);
+    expectRendersCleanly(dot, readFile(description.string()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LargeMachines, ::testing::Range(0, largeCount));
+
+// Machines of 400 to 600 states of that shape, whose transitions span too many columns to be
+// ranked all: drawn in the form that keeps dot's time to seconds.
+TEST(HugeMachines, RenderCleanlyInTime) {
+    REQUIRE_DOT(dot);
+    TemporaryDirectory directory;
+    RunOptions options;
+    options.arguments = {directory.path(), "2", "20261220", "huge"};
+    RunResult generated = runProgram(RANDOM_MACHINES_BINARY, "", options);
+    ASSERT_EQ(generated.exitStatus, 0) << generated.standardError;
+    for (const fs::path& description : descriptionsIn(directory.path())) {
+        SCOPED_TRACE(description.filename().string());
+        std::string text = readFile(description.string());
+        ASSERT_NE(runProgram(FSM2DOT_BINARY, text).standardOutput.find("constraint=false"),
+                  std::string::npos)
+            << "not drawn in the form of the largest machines";
+        expectRendersCleanly(dot, text, {false, false});
+    }
+}
 
 } // namespace
