@@ -164,12 +164,33 @@ void setMode(Settings& settings, Mode mode) {
     settings.mode = mode;
 }
 
+// The value of an option given as --NAME=VALUE or as --NAME VALUE, as fsm2dot takes it; false
+// when argv[i] is not that option. An empty or missing value is a usage error that says how to
+// give one.
+bool optionValue(const char* name, const char* needed, int argc, char** argv, int& i,
+                 std::string& value) {
+    std::string_view argument = argv[i];
+    std::size_t length = std::strlen(name);
+    if (argument.substr(0, length) != name || (argument.size() > length && argument[length] != '='))
+        return false;
+    if (argument.size() > length)
+        value = argument.substr(length + 1);
+    else if (i + 1 < argc)
+        value = argv[++i];
+    else
+        value.clear();
+    if (value.empty())
+        usageError(std::string(name) + " needs " + needed);
+    return true;
+}
+
 // Options may stand anywhere before "--"; the first other argument is FILE, the rest events.
 Settings readArguments(int argc, char** argv) {
     Settings settings;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
+        std::string value;
         bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
         if (!isOption) {
             if (settings.haveFile)
@@ -183,19 +204,16 @@ Settings readArguments(int argc, char** argv) {
             writeAndExit(usageText);
         } else if (argument == "--version") {
             writeAndExit(std::string("fsmsim (fsm2cpp) ") + FSM2CPP_VERSION + "\n" + licenceNotice);
-        } else if (argument == "--format=json") {
-            settings.format = Format::JSON;
-        } else if (argument == "--format=text") {
-            settings.format = Format::TEXT;
-        } else if (argument.rfind("--format=", 0) == 0) {
-            usageError("--format takes text or json, not " + shown(argument.substr(9)));
+        } else if (optionValue("--format", "a format: --format=text or --format=json", argc, argv,
+                               i, value)) {
+            if (value != "text" && value != "json")
+                usageError("--format takes text or json, not " + shown(value));
+            settings.format = value == "json" ? Format::JSON : Format::TEXT;
         } else if (argument == "--cover") {
             setMode(settings, Mode::COVER);
-        } else if (argument.rfind("--replay=", 0) == 0 && argument.size() > 9) {
+        } else if (optionValue("--replay", "a trace: --replay=TRACE", argc, argv, i, value)) {
             setMode(settings, Mode::REPLAY);
-            settings.trace = argument.substr(9);
-        } else if (argument == "--replay" || argument == "--replay=") {
-            usageError("--replay needs a trace: --replay=TRACE");
+            settings.trace = value;
         } else if (argument == "--no-warnings") {
             settings.warnings = false;
         } else {

@@ -166,6 +166,12 @@ fsmsim -	--|--cover|--format=|--help|--no-warnings|--replay=|--version
 fsmsim --cover -	--|--cover|--format=|--help|--no-warnings|--version
 fsmsim --replay=trace.jsonl -	--|--format=|--help|--no-warnings|--replay=|--version
 fsmsim --format=j	json
+fsmsim --format 	json|text
+fsmsim --format json 	$descriptions
+fsmsim --format json door.fsm o	open
+fsmsim --replay 	-odd.fsm|broken.fsm|door.fsm|lost.fsm|many.fsm|my door.fsm|notes.txt|sub|trace.jsonl
+fsmsim --replay trace.jsonl -	--|--format=|--help|--no-warnings|--replay=|--version
+fsmsim --replay trace.jsonl door.fsm 	
 fsmsim --replay=tr	trace.jsonl
 fsmsim 	$descriptions
 fsmsim door.fsm 	$door_events

@@ -85,6 +85,7 @@ TEST(FsmsimTrace, EventsFromTheCommandLineOrStandardInputGiveTheSameTrace) {
     } cases[] = {
         {with({"--no-warnings", "turnstile.fsm"}, run), "", textTrace},
         {with({"turnstile.fsm", "--format=json", "--no-warnings"}, run), "", jsonTrace},
+        {with({"--format", "json", "turnstile.fsm", "--no-warnings"}, run), "", jsonTrace},
         // One event a line; blanks around, empty lines and carriage returns do not count, and
         // a line may hold several events.
         {{"--no-warnings", "turnstile.fsm"},
@@ -224,7 +225,12 @@ TEST(FsmsimUsage, UsageErrorsAndUnreadableFilesEndWithStatusTwo) {
         {{"--format=xml", "turnstile.fsm"}, "--format takes text or json, not 'xml'"},
         {{"--cover", "turnstile.fsm", "coin"}, "--cover takes no EVENT"},
         {{"--replay=t.jsonl", "turnstile.fsm", "coin"}, "--replay takes no EVENT"},
-        {{"--replay", "turnstile.fsm"}, "--replay needs a trace: --replay=TRACE"},
+        {{"turnstile.fsm", "--replay"}, "--replay needs a trace: --replay=TRACE"},
+        {{"--replay=", "turnstile.fsm"}, "--replay needs a trace: --replay=TRACE"},
+        {{"turnstile.fsm", "--format"}, "--format needs a format: --format=text or --format=json"},
+        {{"--format=", "turnstile.fsm"}, "--format needs a format: --format=text or --format=json"},
+        {{"--format", "turnstile.fsm"}, "--format takes text or json, not 'turnstile.fsm'"},
+        {{"--formats=json", "turnstile.fsm"}, "unrecognized option '--formats=json'"},
         {{"--cover", "--replay=t.jsonl", "turnstile.fsm"},
          "--cover and --replay cannot go together"},
         {{"--replay=-", "-"}, "the description and the trace cannot both come from standard input"},
@@ -339,7 +345,7 @@ TEST(FsmsimReplay, ARecordedTraceReplaysAsRecorded) {
                          "{\"start\":\"Locked\"}\n"
                          "{\"event\":\"push\",\"from\":\"Locked\",\"to\":\"Locked\","
                          "\"by\":\"Locked\",\"actions\":[]}\n";
-    replayed = fsmsim({"--replay=-", "--no-warnings", "turnstile.fsm"}, byHand);
+    replayed = fsmsim({"--replay", "-", "--no-warnings", "turnstile.fsm"}, byHand);
     EXPECT_EQ(replayed.out, "<stdin>: 2 steps as recorded\n");
     EXPECT_EQ(replayed.status, 0);
 }
