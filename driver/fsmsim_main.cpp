@@ -750,7 +750,7 @@ class Replay {
         if (reader.errorNumber() != 0)
             return fail(usageStatus, shownTrace() + ": " + std::strerror(reader.errorNumber()));
         if (records_ == 0)
-            return fail(usageStatus, shownTrace() + ": no steps; a trace starts with " +
+            return fail(usageStatus, shownTrace() + ": no records; a trace must start with " +
                                          "{\"start\":STATE}, as fsmsim --format=json writes it");
         output_.buffer() += shownTrace() + ": " + std::to_string(steps_) +
                             (steps_ == 1 ? " step" : " steps") + " as recorded\n";
@@ -771,15 +771,14 @@ class Replay {
     int replayRecord(const std::string& line) {
         nlohmann::json expected = nlohmann::json::parse(line, nullptr, false);
         if (expected.is_discarded() || !expected.is_object())
-            return fail(usageStatus, where() + ": not a JSON object");
-        bool isStart = expected.contains("start") && expected["start"].is_string();
-        bool isStep = expected.contains("event") && expected["event"].is_string();
-        if (!isStart && !isStep)
-            return fail(usageStatus, where() + ": a record of a trace has \"start\" or \"event\"");
-        if (records_++ == 0 && !isStart)
-            return fail(usageStatus, where() + ": a trace starts with {\"start\":STATE}");
+            return fail(usageStatus, where() + ": a record must be a JSON object, one a line");
+        std::string kind;
+        if (std::string problem = kindOf(expected, kind); !problem.empty())
+            return fail(usageStatus, where() + ": " + problem);
+        if (records_++ == 0 && kind != "start")
+            return fail(usageStatus, where() + ": a trace must start with {\"start\":STATE}");
         std::string actual;
-        if (isStart) {
+        if (kind == "start") {
             simulator_.reset();
             appendStartJson(actual, simulator_.currentState());
         } else {
@@ -793,6 +792,31 @@ class Replay {
         if (nlohmann::json::parse(actual) != expected)
             return differs(line, actual);
         return -1;
+    }
+
+    // Which kind of record it is: the one key of "start" and "event" that it has, whose value
+    // must be a string. Empty when it is a record, else what it lacks.
+    static std::string kindOf(const nlohmann::json& record, std::string& kind) {
+        static constexpr const char* kinds[] = {"start", "event"};
+        for (const char* key : kinds) {
+            auto value = record.find(key);
+            if (value == record.end())
+                continue;
+            if (!kind.empty())
+                return "a record must have one of \"start\" and \"event\", not both";
+            if (!value->is_string())
+                return "\"" + std::string(key) + "\" must be a string, not " +
+                       withArticle(value->type_name());
+            kind = key;
+        }
+        if (kind.empty())
+            return "a record must have \"start\" or \"event\"";
+        return "";
+    }
+    static std::string withArticle(std::string_view typeName) {
+        if (typeName == "null")
+            return "null";
+        return (typeName[0] == 'a' || typeName[0] == 'o' ? "an " : "a ") + std::string(typeName);
     }
 
     int differs(const std::string& expected, const std::string& actual) {

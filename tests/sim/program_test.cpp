@@ -398,15 +398,24 @@ TEST(FsmsimReplay, WhatIsNoTraceEndsWithStatusTwo) {
         std::string trace;
         std::string message;
     } cases[] = {
-        {"", "t.jsonl: no steps; a trace starts with {\"start\":STATE}, as fsmsim --format=json "
-             "writes it"},
-        {"\n  \n", "t.jsonl: no steps; a trace starts with {\"start\":STATE}, as fsmsim "
+        {"", "t.jsonl: no records; a trace must start with {\"start\":STATE}, as fsmsim "
+             "--format=json writes it"},
+        {"\n  \n", "t.jsonl: no records; a trace must start with {\"start\":STATE}, as fsmsim "
                    "--format=json writes it"},
-        {"start Locked\n", "t.jsonl:1: not a JSON object"},
-        {"[\"start\"]\n", "t.jsonl:1: not a JSON object"},
+        {"start Locked\n", "t.jsonl:1: a record must be a JSON object, one a line"},
+        {"[\"start\"]\n", "t.jsonl:1: a record must be a JSON object, one a line"},
+        {"{\"start\":\"Locked\",\n\"event\":\"coin\"}\n",
+         "t.jsonl:1: a record must be a JSON object, one a line"},
         {"{\"start\":\"Locked\"}\n{\"state\":\"Locked\"}\n",
-         "t.jsonl:2: a record of a trace has \"start\" or \"event\""},
-        {"{\"event\":\"coin\"}\n", "t.jsonl:1: a trace starts with {\"start\":STATE}"},
+         "t.jsonl:2: a record must have \"start\" or \"event\""},
+        {"{\"start\":\"Locked\"}\n{\"event\":42}\n",
+         "t.jsonl:2: \"event\" must be a string, not a number"},
+        {"{\"start\":null}\n", "t.jsonl:1: \"start\" must be a string, not null"},
+        {"{\"start\":\"Locked\"}\n{\"event\":[\"coin\"]}\n",
+         "t.jsonl:2: \"event\" must be a string, not an array"},
+        {"{\"start\":\"Locked\",\"event\":\"coin\"}\n",
+         "t.jsonl:1: a record must have one of \"start\" and \"event\", not both"},
+        {"{\"event\":\"coin\"}\n", "t.jsonl:1: a trace must start with {\"start\":STATE}"},
     };
     for (const Case& c : cases) {
         Outcome outcome = fsmsim({"--no-warnings", "--replay=t.jsonl", "turnstile.fsm"}, "",
