@@ -14,6 +14,9 @@ assert.deepStrictEqual(manifest.activationEvents, ['onLanguage:fsm']);
 assert.strictEqual(manifest.contributes.languages[0].id, 'fsm');
 assert.strictEqual(manifest.contributes.configuration.properties['fsm.server.path'].default,
   'fsm-language-server');
+// Formatting on save is the user's choice: off until enabled.
+assert.strictEqual(manifest.contributes.configuration.properties['fsm.format.onSave'].default,
+  false);
 assert.strictEqual(manifest.license, 'MIT');
 for (const file of ['LICENSE.txt', manifest.main, manifest.contributes.grammars[0].path,
   manifest.contributes.languages[0].configuration]) {
