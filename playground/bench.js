@@ -1,9 +1,10 @@
 // Measures the playground's speed goals in headless Chromium, the site served on 127.0.0.1:
 //   open:      from navigation to the first results shown (editor, findings, files), cold cache
-//   update:    from the last key to the findings and files shown, on a 1,000-transition machine
-//   keys:      the longest a key waits for its frame (Event Timing), on 1,000- and
-//              10,000-transition machines while the page analyses and draws behind the typing
-//   drawings:  Mermaid's time to draw whole machines of 50 to 200 transitions
+//   update:    from the last key to the findings and files shown, on 1,000 and 10,000 transitions
+//   keys:      the longest a key waits for its frame (Event Timing), 60 keys typed at uneven
+//              intervals on 1,000- and 10,000-transition machines while the page analyses and
+//              draws behind the typing
+//   drawings:  Mermaid's time to draw whole machines of 50 to 150 transitions
 // Each figure is given as the median with the least and the most of its runs.
 //
 //   node playground/bench.js PLAYWRIGHT_CORE SITE FSMGEN [RUNS]
@@ -93,15 +94,15 @@ async function waitForUpdate(page, count) {
   count, { timeout: 60000 });
 }
 
-async function measureUpdates(browser, base, bytes) {
+async function measureUpdates(browser, base, bytes, count = runs) {
   const { context, page } = await open(browser, base + shareLink(bytes));
   await placeCursor(page);
   const latencies = [];
-  for (let i = 0; i < runs; ++i) {
-    const count = await page.evaluate(() => window.fsm2cppPlayground.metrics.updates.length);
+  for (let i = 0; i < count; ++i) {
+    const updates = await page.evaluate(() => window.fsm2cppPlayground.metrics.updates.length);
     // An action name typed at the end of a transition: a burst of keys, measured from the last.
     await page.keyboard.type(` a${i}`, { delay: 30 });
-    await waitForUpdate(page, count);
+    await waitForUpdate(page, updates);
     latencies.push(await page.evaluate(() => window.fsm2cppPlayground.metrics.updates.at(-1).afterKeyMs));
     await page.waitForTimeout(150);
   }
@@ -130,7 +131,7 @@ async function measureKeys(browser, base, bytes) {
 // part of it (putting the SVG in place and marking the current state).
 async function measureDrawings(browser, base) {
   const lines = [];
-  for (const [states, perState] of [[25, 2], [50, 2], [50, 3], [75, 2]]) {
+  for (const [states, perState] of [[25, 2], [50, 2], [75, 2]]) {
     const { context, page } = await open(browser, base + shareLink(machine(states, perState)));
     await placeCursor(page);
     const drawn = () => page.evaluate(() => window.fsm2cppPlayground.metrics.drawingTimes.length);
@@ -159,6 +160,7 @@ async function main() {
     console.log(`open to first results: ${await measureOpen(browser, base)}`);
     const thousand = machine(250, 4);
     console.log(`last key to findings and files, 1,000 transitions: ${await measureUpdates(browser, base, thousand)}`);
+    console.log(`last key to findings and files, 10,000 transitions: ${await measureUpdates(browser, base, machine(2500, 4), 5)}`);
     console.log(`keys, 1,000 transitions: ${await measureKeys(browser, base, thousand)}`);
     console.log(`keys, 10,000 transitions: ${await measureKeys(browser, base, machine(2500, 4))}`);
     console.log(`Mermaid drawing whole machines:\n${await measureDrawings(browser, base)}`);
