@@ -30,6 +30,9 @@ struct Placement {
     int commentIndent = 0;    // comments on lines of their own just before the token
     bool opensBlock = false;  // a "{" whose content starts on lines of its own
     bool closesBlock = false; // the "}" that ends such a content, on a line of its own
+    // Not LINE: a comment that ends the line before it puts it at the start of a line at indent,
+    // as a brace under the line it belongs to, instead of deeper as the rest of a construct.
+    bool breaksToIndent = false;
 };
 
 bool isHeaderKeyword(int code) {
@@ -173,6 +176,9 @@ class Writer {
     // Nothing more goes on the current line.
     void closeLine() { lineClosed_ = lineHasContent_; }
 
+    // The indent of the current line.
+    int lineIndent() const { return indent_; }
+
     // The content that follows starts a block: no empty line before its first line.
     void markBlockStart() { atBlockStart_ = true; }
 
@@ -290,6 +296,9 @@ class Layout {
         lineEnds_ = token.code == VERSION_LINE ? 1 : 0;
     }
 
+    // The indent of the line that the last token went on.
+    int lineIndent() const { return writer_.lineIndent(); }
+
     // What follows the last token, then the whole text.
     std::string finish() {
         if (verbatimTail_)
@@ -332,21 +341,21 @@ class Layout {
     void writeToken(const Placement& placement, std::string_view text, bool versionLine,
                     bool verbatim, std::string_view verbatimText) {
         bool onLine = placement.gap == Gap::LINE;
-        int continuationIndent = placement.indent + continuation;
-        After after = writeElements(onLine ? placement.commentIndent : continuationIndent, onLine);
+        int breakIndent =
+            onLine || placement.breaksToIndent ? placement.indent : placement.indent + continuation;
+        After after = writeElements(placement.commentIndent, onLine);
         bool blank = onLine && !placement.closesBlock && interval_.blankBefore;
         bool glued = false;
         if (!interval_.elements.empty()) {
             // A token that starts a line does so after a comment that ends a line's tokens; it
             // stays after one that starts its line.
             if (after == After::NEW_LINE || (after == After::INLINE && onLine))
-                writer_.newLine(onLine ? placement.indent : continuationIndent, blank);
+                writer_.newLine(breakIndent, blank);
         } else if (onLine) {
             writer_.newLine(placement.indent, blank);
         } else {
             glued = placement.gap == Gap::GLUE;
         }
-        int breakIndent = onLine ? placement.indent : continuationIndent;
         if (verbatim) {
             writer_.append(verbatimText, Writer::CODE, glued, breakIndent);
             return;
@@ -396,7 +405,10 @@ class Planner {
         return true;
     }
 
-    bool take(int code, Gap gap, int indent) { return take(code, {gap, indent, indent}); }
+    // A comment before a token within a line's construct goes on as the construct does.
+    bool take(int code, Gap gap, int indent) {
+        return take(code, {gap, indent, gap == Gap::LINE ? indent : indent + continuation});
+    }
 
     bool closeBlock(int indent) {
         return take('}', {Gap::LINE, indent, indent + stateIndent, false, true});
@@ -436,7 +448,7 @@ class Planner {
             return transition(Gap::SPACE, stateIndent);
         bool empty = next_ + 1 < analysis_.tokens.size() &&
                      analysis_.tokens[next_ + 1].code == '}' && !hasCommentOrStray(next_ + 1);
-        take('{', {Gap::SPACE, stateIndent, stateIndent, !empty});
+        take('{', {Gap::SPACE, stateIndent, stateIndent, !empty, false, true});
         if (empty)
             return take('}', Gap::SPACE, stateIndent);
         while (!at('}')) {
@@ -453,9 +465,10 @@ class Planner {
             return true;
         if (!take('{', Gap::SPACE, indent))
             return false;
+        int braceIndent = layout_.lineIndent();
         while (take(WORD, Gap::SPACE, indent)) {
         }
-        return take('}', Gap::SPACE, indent);
+        return take('}', {Gap::SPACE, braceIndent, braceIndent + continuation, false, false, true});
     }
 
     // Whether a comment or a stray character stands before the token.

@@ -63,6 +63,13 @@ INSTANTIATE_TEST_SUITE_P(Rules, Layout, ::testing::Values(
     LayoutCase{"a line comment inside a transition breaks it, the rest a level deeper",
      "{ A { e // why\n A a } }",
      "{\n  A {\n    e // why\n      A a\n  }\n}\n"},
+    LayoutCase{"a comment between a state's head and its '{' leaves the '{' under the head",
+     "{ A // why\n { e A a } B\n // note\n { f B b } }",
+     "{\n  A // why\n  {\n    e A a\n  }\n  B\n  // note\n  {\n    f B b\n  }\n}\n"},
+    LayoutCase{"an action list that comments break closes under the line of its '{'",
+     "{ A { e A { // actions\n one // first\n two // second\n } f A // why\n { a // b\n } } }",
+     "{\n  A {\n    e A { // actions\n      one // first\n      two // second\n    }\n"
+     "    f A   // why\n      { a // b\n      }\n  }\n}\n"},
     LayoutCase{"a comment that starts a line keeps what follows it on its line",
      "{ A {\n /* lead */ e A a } }",
      "{\n  A {\n    /* lead */ e A a\n  }\n}\n"},
