@@ -106,12 +106,24 @@ let version = 0; // the editor's changes so far
 let lastKeyAt = 0;
 let saveTimer = null;
 
+let unkept = false; // the text in the editor is not in the storage
+
 function saveNow() {
   clearTimeout(saveTimer);
   saveTimer = null;
-  if (!saveText(view.state.doc.toString()))
-    setStatus('This browser keeps no copy of the text (its storage is off or full).', true);
+  const kept = saveText(view.state.doc.toString());
+  if (!kept && !unkept) {
+    showNotice('This browser cannot keep a copy of this text (its storage is off or full): ' +
+      'copy it elsewhere before you leave the page.');
+  }
+  unkept = !kept;
 }
+
+// Leaving the page with a text that is kept nowhere asks first.
+window.addEventListener('beforeunload', (event) => {
+  if (saveTimer !== null) saveNow();
+  if (unkept) event.preventDefault();
+});
 
 const view = new EditorView({
   parent: byId('editor'),
