@@ -569,8 +569,8 @@ LineSource::Read LineSource::next(const std::string& prompt, std::string& line) 
         add_history(line.c_str());
     return Read::LINE;
 #else
-    run_.output.buffer() += prompt;
     run_.output.flush();
+    writeError(prompt);
     if (reader_.next(line))
         return Read::LINE;
     return interrupted ? Read::INTERRUPTED : Read::END;
@@ -650,6 +650,7 @@ int runInteractive(Run& run, const std::string& shownName) {
 #ifdef FSM2CPP_LINE_EDITING
     completionSimulator = &run.simulator;
     rl_attempted_completion_function = complete;
+    rl_outstream = stderr; // the prompt and what is typed, beside fsmsim's other messages
 #endif
     say(run, (run.model.fsmName.empty() ? std::string("The machine") : run.model.fsmName) +
                  " from " + shownName + ". Type events, or :help.");
@@ -661,12 +662,14 @@ int runInteractive(Run& run, const std::string& shownName) {
         LineSource::Read read = source.next(promptFor(run.simulator), line);
         if (read == LineSource::Read::INTERRUPTED) {
             // Ctrl-C: the line is dropped; the prompt shows again on a line of its own.
-            run.output.buffer() += interruptShown;
+            run.output.flush();
+            writeError(interruptShown);
             continue;
         }
         if (read == LineSource::Read::END) {
             // Ctrl-D: the shell's prompt starts on a line of its own.
-            run.output.buffer() += "\n";
+            run.output.flush();
+            writeError("\n");
             break;
         }
         std::vector<std::string_view> words = wordsOf(line);
@@ -868,6 +871,9 @@ int main(int argc, char** argv) {
         exitProgram(output.finish(status));
     }
     Run run(settings, model);
-    bool interactive = settings.events.empty() && settings.file != "-" && isatty(0) && isatty(1);
+    // At a terminal, fsmsim asks for the events, on standard error, so that the trace on standard
+    // output may go to a file; a description read from the terminal ends with Ctrl-D, and the
+    // events are then asked for on the same terminal.
+    bool interactive = settings.events.empty() && isatty(0) && isatty(2);
     exitProgram(interactive ? runInteractive(run, shownName) : runScript(run));
 }

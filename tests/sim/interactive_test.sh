@@ -21,15 +21,22 @@ fi
 rm -rf "$work"
 mkdir -p "$work"
 cp "$data/turnstile.fsm" "$work/"
-socket=fsmsim-test-$$
+socket=fsmsim-test-$$-0
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
 trap 'tmux_ kill-server 2>/dev/null || true' EXIT
 
 cd "$work"
-tmux_ new-session -d -x 100 -y 40 -c "$work" \
-    "TERM=xterm '$fsmsim' --no-warnings turnstile.fsm; echo \"ended with \$?\"; sleep 60"
+# Runs a command line of fsmsim's arguments in a pane of a tmux server of its own.
+sessions=0
+start() {
+    tmux_ kill-server 2>/dev/null || true
+    sessions=$((sessions + 1))
+    socket=fsmsim-test-$$-$sessions
+    expected=""
+    tmux_ new-session -d -x 100 -y 40 -c "$work" \
+        "TERM=xterm '$fsmsim' $1; echo \"ended with \$?\"; sleep 60"
+}
 
-expected=""
 failed=0
 # The screen so far, then the new lines, the first of which replaces the last prompt: waits up
 # to 10 s for the screen to show them all, then compares.
@@ -58,6 +65,8 @@ $1
 }
 type_() { tmux_ send-keys -l "$1"; }
 key() { tmux_ send-keys "$@"; }
+
+start "--no-warnings turnstile.fsm"
 
 expect "Turnstile from turnstile.fsm. Type events, or :help.
 start Locked
@@ -131,5 +140,35 @@ type_ ":quit"
 key Enter
 expect "Locked (powerFail coin push)> :quit
 ended with 0"
+
+# The description typed at the terminal ends with Ctrl-D; then fsmsim asks for the events there,
+# on standard error, while the trace goes to where standard output goes.
+start "--no-warnings - >trace.txt"
+type_ "FSMName Door Context C Header c.h"
+key Enter
+type_ "{ Shut { open Open {} } Open { close Shut {} } }"
+key Enter
+key C-d
+expect "FSMName Door Context C Header c.h
+{ Shut { open Open {} } Open { close Shut {} } }
+Door from <stdin>. Type events, or :help.
+Shut (open)>"
+type_ "open close"
+key Enter
+expect "Shut (open)> open close
+Shut (open)>"
+# libedit echoes Ctrl-D; the terminal itself does not.
+eof_echo=""
+[ "$editing" = ON ] && eof_echo=" ^D"
+key C-d
+expect "Shut (open)>$eof_echo
+ended with 0"
+if [ "$(cat trace.txt)" != "start Shut
+open: Shut -> Open { }
+close: Open -> Shut { }" ]; then
+    echo "the trace written to a file is:"
+    cat trace.txt
+    failed=1
+fi
 echo "the interactive session went as expected (line editing $editing)"
 exit $failed
