@@ -184,7 +184,9 @@ Neighbourhood NeighbourhoodBuilder::build() {
     builder.finish();
 
     Neighbourhood result;
-    result.mermaid = mermaidDiagram(part);
+    DrawingOptions options;
+    options.highlightedState = std::string(current_.name->name());
+    result.mermaid = mermaidDiagram(part, options);
     if (!startDrawn)
         result.mermaid = withoutStartArrow(std::move(result.mermaid));
     result.transitionsShown = shown_;

@@ -21,7 +21,8 @@ struct Neighbourhood {
 
 // The neighbourhood of the concrete state named current: its super states with their
 // transitions, its own transitions and those that lead into it, and the states at their other
-// ends, nested in the super states drawn. The start arrow is drawn when the start state is in it.
+// ends, nested in the super states drawn, the current state highlighted. The start arrow is
+// drawn when the start state is in it.
 Neighbourhood drawNeighbourhood(const StateModel& model, std::string_view current);
 
 } // namespace fsm2cpp
