@@ -225,6 +225,8 @@ Settings readArguments(int argc, char** argv) {
     if (settings.mode != Mode::RUN && !settings.events.empty())
         usageError(std::string(settings.mode == Mode::COVER ? "--cover" : "--replay") +
                    " takes no EVENT");
+    if (settings.mode == Mode::REPLAY && settings.format == Format::JSON)
+        usageError("--format=json and --replay cannot go together: the replay's report is text");
     if (settings.mode == Mode::REPLAY && settings.trace == "-" && settings.file == "-")
         usageError("the description and the trace cannot both come from standard input");
     return settings;

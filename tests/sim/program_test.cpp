@@ -234,6 +234,8 @@ TEST(FsmsimUsage, UsageErrorsAndUnreadableFilesEndWithStatusTwo) {
         {{"--cover", "--replay=t.jsonl", "turnstile.fsm"},
          "--cover and --replay cannot go together"},
         {{"--replay=-", "-"}, "the description and the trace cannot both come from standard input"},
+        {{"--format=json", "turnstile.fsm", "--replay=t.jsonl"},
+         "--format=json and --replay cannot go together: the replay's report is text"},
     };
     for (const Case& c : cases) {
         Outcome outcome = fsmsim(c.arguments);
