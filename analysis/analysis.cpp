@@ -52,8 +52,10 @@ class Collector final : public DiagnosticSink, public TokenObserver, public Triv
             addToken(code, TokenRole::UNPARSED);
     }
 
-    void finish() {
+    void finish(bool withTrivia) {
         analysis_.trailingTrivia = pendingTrivia_;
+        if (!withTrivia)
+            return;
         std::size_t scanned = 0;
         if (!analysis_.trivia.empty())
             scanned = analysis_.trivia.back().offset + analysis_.trivia.back().length;
@@ -140,7 +142,7 @@ bool firstLineEndIsCrLf(std::string_view raw) {
     return lineFeed != std::string_view::npos && lineFeed > 0 && raw[lineFeed - 1] == '\r';
 }
 
-Analysis analyzeRaw(std::string_view raw, int readErrorNumber) {
+Analysis analyzeRaw(std::string_view raw, int readErrorNumber, const AnalysisOptions& options) {
     Analysis analysis;
     analysis.readErrorNumber = readErrorNumber;
     analysis.text = translated(raw);
@@ -149,7 +151,8 @@ Analysis analyzeRaw(std::string_view raw, int readErrorNumber) {
     // Room for the tokens and trivia of a typical text at once: grown piecemeal, copying them
     // took a third of a large text's analysis.
     analysis.tokens.reserve(analysis.text.size() / 8);
-    analysis.trivia.reserve(analysis.text.size() / 4);
+    if (options.trivia)
+        analysis.trivia.reserve(analysis.text.size() / 4);
     analysis.model = std::make_unique<StateModel>();
 
     TextModeInput input(readThenFail(raw, readErrorNumber));
@@ -164,7 +167,8 @@ Analysis analyzeRaw(std::string_view raw, int readErrorNumber) {
         Parser parser;
     };
     auto wiring = std::make_unique<Wiring>(analysis, input);
-    wiring->scanner.observeTrivia(&wiring->collector);
+    if (options.trivia)
+        wiring->scanner.observeTrivia(&wiring->collector);
 
     // The order of fsm2cpp's run: the description, its undeclared names, then the end.
     Parser& parser = wiring->parser;
@@ -175,7 +179,7 @@ Analysis analyzeRaw(std::string_view raw, int readErrorNumber) {
     }
     if (!analysis.inputComplete)
         wiring->collector.collectRest(wiring->scanner, parser.currentToken());
-    wiring->collector.finish();
+    wiring->collector.finish(options.trivia);
     return analysis;
 }
 
@@ -219,14 +223,14 @@ const StoredDiagnostic* Analysis::firstError() const {
     return nullptr;
 }
 
-Analysis analyze(std::string_view rawText) {
-    return analyzeRaw(rawText, 0);
+Analysis analyze(std::string_view rawText, const AnalysisOptions& options) {
+    return analyzeRaw(rawText, 0, options);
 }
 
-Analysis analyzeInput(RawRead read) {
+Analysis analyzeInput(RawRead read, const AnalysisOptions& options) {
     int errorNumber = 0;
     std::string raw = readAll(read, errorNumber);
-    return analyzeRaw(raw, errorNumber);
+    return analyzeRaw(raw, errorNumber, options);
 }
 
 } // namespace fsm2cpp

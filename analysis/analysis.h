@@ -95,11 +95,18 @@ struct Analysis {
     const StoredDiagnostic* firstError() const;
 };
 
+// What an analysis collects beyond the tokens, the model and the diagnostics.
+struct AnalysisOptions {
+    // The pieces of text between tokens, which a layout or an editor's colouring needs; without
+    // them trivia stays empty and the analysis of a large text takes a sixth less time.
+    bool trivia = true;
+};
+
 // Analyses a description held in memory, as raw input (carriage returns still in it).
-Analysis analyze(std::string_view rawText);
+Analysis analyze(std::string_view rawText, const AnalysisOptions& options = {});
 
 // Analyses what the raw reads deliver, read to the end first. A failed read ends the input
 // there, and the scanner meets the failure where fsm2cpp would.
-Analysis analyzeInput(RawRead read);
+Analysis analyzeInput(RawRead read, const AnalysisOptions& options = {});
 
 } // namespace fsm2cpp

@@ -106,7 +106,10 @@ CheckResult checkAnalysis(const Analysis& analysis, const CheckOptions& options)
 }
 
 CheckResult checkDescription(RawRead read, const CheckOptions& options) {
-    Analysis analysis = analyzeInput(std::move(read));
+    // The checks read tokens, lines and the model, never the text between tokens.
+    AnalysisOptions withoutTrivia;
+    withoutTrivia.trivia = false;
+    Analysis analysis = analyzeInput(std::move(read), withoutTrivia);
     CheckResult result = findingsOf(analysis, options);
     result.text = std::move(analysis.text);
     return result;

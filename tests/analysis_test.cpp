@@ -63,6 +63,22 @@ TEST(Analysis, TokensAndTriviaGiveBackTheTextByteForByte) {
     EXPECT_GT(files, 10);
 }
 
+TEST(Analysis, WithoutTriviaTheRestIsTheSame) {
+    const std::string text = "// c\nFSMName M { A { e A {} } } /* x */ #\n";
+    AnalysisOptions options;
+    options.trivia = false;
+    Analysis bare = analyze(text, options);
+    Analysis full = analyze(text);
+    EXPECT_TRUE(bare.trivia.empty());
+    ASSERT_EQ(bare.tokens.size(), full.tokens.size());
+    for (std::size_t i = 0; i < bare.tokens.size(); ++i) {
+        EXPECT_EQ(bare.textOf(bare.tokens[i]), full.textOf(full.tokens[i]));
+        EXPECT_EQ(bare.tokens[i].leadingTrivia, 0u);
+    }
+    EXPECT_EQ(bare.diagnostics.size(), full.diagnostics.size());
+    EXPECT_TRUE(bare.inputComplete);
+}
+
 TEST(Analysis, KeepsTheTextModeTextAndItsLineEnds) {
     Analysis crLf = analyze("FSMName M\r\n{ }\r\n");
     EXPECT_EQ(crLf.text, "FSMName M\n{ }\n");
