@@ -421,6 +421,13 @@ std::string notAnEventMessage(std::string_view name, const Simulator& simulator,
     return message;
 }
 
+// What fsmsim says of a name that cannot be forced: no state, or a super state.
+std::string notAStateMessage(std::string_view name, const Simulator& simulator) {
+    if (simulator.isSuperState(name))
+        return shown(name) + " is a super state; the machine is only ever in a concrete state";
+    return shown(name) + " is not a state of the machine";
+}
+
 struct Run {
     const Settings& settings;
     const StateModel& model;
@@ -435,6 +442,14 @@ struct Run {
             appendStartJson(output.buffer(), simulator.currentState());
         else
             appendStartText(output.buffer(), simulator.currentState());
+        output.written();
+    }
+    // The record of a state made current by hand, which --replay makes current again.
+    void writeForce() {
+        if (settings.format == Format::JSON)
+            appendForceJson(output.buffer(), simulator.currentState());
+        else
+            appendForceText(output.buffer(), simulator.currentState());
         output.written();
     }
     // Fires one event and writes its step; false, and nothing written, when it is no event.
@@ -628,12 +643,9 @@ bool runCommand(Run& run, const std::vector<std::string_view>& words) {
         if (words.size() != 2)
             say(run, ":force takes one state: :force STATE");
         else if (run.simulator.force(words[1]))
-            say(run, "now in " + std::string(words[1]));
-        else if (run.simulator.isSuperState(words[1]))
-            say(run, shown(words[1]) +
-                         " is a super state; the machine is only ever in a concrete state");
+            run.writeForce();
         else
-            say(run, shown(words[1]) + " is not a state of the machine");
+            say(run, notAStateMessage(words[1], run.simulator));
     } else {
         say(run, shown(command) + " is not a command; :help lists them");
     }
@@ -786,6 +798,11 @@ class Replay {
         if (kind == "start") {
             simulator_.reset();
             appendStartJson(actual, simulator_.currentState());
+        } else if (kind == "force") {
+            std::string state = expected["force"];
+            if (!simulator_.force(state))
+                return differs(line, notAStateMessage(state, simulator_) + "\n");
+            appendForceJson(actual, simulator_.currentState());
         } else {
             ++steps_;
             std::string event = expected["event"];
@@ -799,23 +816,23 @@ class Replay {
         return -1;
     }
 
-    // Which kind of record it is: the one key of "start" and "event" that it has, whose value
-    // must be a string. Empty when it is a record, else what it lacks.
+    // Which kind of record it is: the one key of "start", "event" and "force" that it has,
+    // whose value must be a string. Empty when it is a record, else what it lacks.
     static std::string kindOf(const nlohmann::json& record, std::string& kind) {
-        static constexpr const char* kinds[] = {"start", "event"};
+        static constexpr const char* kinds[] = {"start", "event", "force"};
         for (const char* key : kinds) {
             auto value = record.find(key);
             if (value == record.end())
                 continue;
             if (!kind.empty())
-                return "a record must have one of \"start\" and \"event\", not both";
+                return "a record must have just one of \"start\", \"event\" and \"force\"";
             if (!value->is_string())
                 return "\"" + std::string(key) + "\" must be a string, not " +
                        withArticle(value->type_name());
             kind = key;
         }
         if (kind.empty())
-            return "a record must have \"start\" or \"event\"";
+            return "a record must have \"start\", \"event\" or \"force\"";
         return "";
     }
     static std::string withArticle(std::string_view typeName) {

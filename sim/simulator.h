@@ -92,17 +92,21 @@ bool stopsTheRun(Code code);
 //   {"start":"Locked"}
 //   {"event":"coin","from":"Locked","to":"Unlocked","by":"Locked","actions":["unlatch"]}
 //   {"event":"kick","from":"Locked","error":"FSMError"}
+//   {"force":"Broken"}       (the state made current by hand, as Simulator::force does)
 // Each appends one line, its line feed included.
 void appendStartJson(std::string& out, std::string_view startState);
 void appendStepJson(std::string& out, const Step& step);
+void appendForceJson(std::string& out, std::string_view state);
 
 // The same as readable lines:
 //   start Locked
 //   coin: Locked -> Unlocked { unlatch }
 //   push: Unlocked -> Locked (by Powered) { }
 //   kick: Locked: not handled, FSMError("kick", "Locked")
+//   force Broken
 void appendStartText(std::string& out, std::string_view startState);
 void appendStepText(std::string& out, const Step& step);
+void appendForceText(std::string& out, std::string_view state);
 
 // Event sequences from the start that together take every pair of a reachable concrete state
 // and an event it handles (its own or inherited) at least once. Each sequence is a shortest

@@ -40,6 +40,12 @@ void appendStartJson(std::string& out, std::string_view startState) {
     out += "}\n";
 }
 
+void appendForceJson(std::string& out, std::string_view state) {
+    out += '{';
+    appendJsonMember(out, "force", state);
+    out += "}\n";
+}
+
 void appendStepJson(std::string& out, const Step& step) {
     out += '{';
     appendJsonMember(out, "event", step.event);
@@ -66,6 +72,12 @@ void appendStepJson(std::string& out, const Step& step) {
 void appendStartText(std::string& out, std::string_view startState) {
     out += "start ";
     out += startState;
+    out += '\n';
+}
+
+void appendForceText(std::string& out, std::string_view state) {
+    out += "force ";
+    out += state;
     out += '\n';
 }
 

@@ -85,7 +85,7 @@ Locked (powerFail coin push)>"
 type_ ":force Broken"
 key Enter
 expect "Locked (powerFail coin push)> :force Broken
-now in Broken
+force Broken
 Broken (repair)>"
 type_ ":events"
 key Enter
@@ -127,7 +127,7 @@ if [ "$editing" = ON ]; then
 Locked (powerFail coin push)>"
     key Up Up Up Up Up Up Enter
     expect "Locked (powerFail coin push)> :force Broken
-now in Broken
+force Broken
 Broken (repair)>"
     type_ "rep"
     key Tab Enter
@@ -168,6 +168,34 @@ open: Shut -> Open { }
 close: Open -> Shut { }" ]; then
     echo "the trace written to a file is:"
     cat trace.txt
+    failed=1
+fi
+
+# A session recorded as JSON Lines, a state forced and the machine reset among its steps,
+# replays as recorded.
+start "--no-warnings --format=json turnstile.fsm >session.jsonl"
+expect "Turnstile from turnstile.fsm. Type events, or :help.
+Locked (powerFail coin push)>"
+type_ "coin"
+key Enter
+type_ ":force Museum"
+key Enter
+type_ "visit push"
+key Enter
+type_ ":reset"
+key Enter
+type_ ":quit"
+key Enter
+expect "Locked (powerFail coin push)> coin
+Unlocked (powerFail coin push)> :force Museum
+Museum (visit)> visit push
+Museum (visit)> :reset
+Locked (powerFail coin push)> :quit
+ended with 0"
+replayed=$("$fsmsim" --no-warnings --replay=session.jsonl turnstile.fsm 2>&1)
+if [ "$replayed" != "session.jsonl: 3 steps as recorded" ]; then
+    echo "the recorded session replays as: $replayed"
+    cat session.jsonl
     failed=1
 fi
 echo "the interactive session went as expected (line editing $editing)"

@@ -339,16 +339,19 @@ TEST(FsmsimReplay, ARecordedTraceReplaysAsRecorded) {
     EXPECT_EQ(replayed.err, "");
     EXPECT_EQ(replayed.status, 0);
 
-    // Written by hand: blanks, keys in another order, empty lines, and a start in the middle,
-    // which starts the machine again.
+    // Written by hand: blanks, keys in another order, empty lines, a start in the middle, which
+    // starts the machine again, and a state forced, as :force records it.
     std::string byHand = "{ \"start\": \"Locked\" }\n\n"
                          "{\"to\":\"Unlocked\",\"event\":\"coin\",\"from\":\"Locked\","
                          "\"actions\":[\"unlatch\",\"countCoin\"],\"by\":\"Locked\"}\n"
                          "{\"start\":\"Locked\"}\n"
                          "{\"event\":\"push\",\"from\":\"Locked\",\"to\":\"Locked\","
-                         "\"by\":\"Locked\",\"actions\":[]}\n";
+                         "\"by\":\"Locked\",\"actions\":[]}\n"
+                         "{\"force\":\"Museum\"}\n"
+                         "{\"event\":\"visit\",\"from\":\"Museum\",\"to\":\"Museum\","
+                         "\"by\":\"Museum\",\"actions\":[]}\n";
     replayed = fsmsim({"--replay", "-", "--no-warnings", "turnstile.fsm"}, byHand);
-    EXPECT_EQ(replayed.out, "<stdin>: 2 steps as recorded\n");
+    EXPECT_EQ(replayed.out, "<stdin>: 3 steps as recorded\n");
     EXPECT_EQ(replayed.status, 0);
 }
 
@@ -376,6 +379,15 @@ TEST(FsmsimReplay, TheFirstDifferingStepShownAsExpectedAndActual) {
          "  expected: {\"event\":\"kick\",\"from\":\"Locked\",\"error\":\"FSMError\"}\n"
          "  actual:   'kick' is not an event of Turnstile; its events are powerFail, coin, push, "
          "repair, visit\n"},
+        // A state that cannot be forced: none of that name, or a super state.
+        {"{\"start\":\"Locked\"}\n{\"force\":\"Closed\"}\n",
+         "t.jsonl:2: the machine differs from the trace\n"
+         "  expected: {\"force\":\"Closed\"}\n"
+         "  actual:   'Closed' is not a state of the machine\n"},
+        {"{\"start\":\"Locked\"}\n{\"force\":\"Powered\"}\n",
+         "t.jsonl:2: the machine differs from the trace\n"
+         "  expected: {\"force\":\"Powered\"}\n"
+         "  actual:   'Powered' is a super state; the machine is only ever in a concrete state\n"},
         // What the trace holds is shown escaped as well: the JSON escape as written, the bytes
         // of a control character outside ASCII as \xNN, and the name that is no event.
         {"{\"start\":\"Locked\"}\n"
@@ -409,14 +421,16 @@ TEST(FsmsimReplay, WhatIsNoTraceEndsWithStatusTwo) {
         {"{\"start\":\"Locked\",\n\"event\":\"coin\"}\n",
          "t.jsonl:1: a record must be a JSON object, one a line"},
         {"{\"start\":\"Locked\"}\n{\"state\":\"Locked\"}\n",
-         "t.jsonl:2: a record must have \"start\" or \"event\""},
+         "t.jsonl:2: a record must have \"start\", \"event\" or \"force\""},
         {"{\"start\":\"Locked\"}\n{\"event\":42}\n",
          "t.jsonl:2: \"event\" must be a string, not a number"},
         {"{\"start\":null}\n", "t.jsonl:1: \"start\" must be a string, not null"},
         {"{\"start\":\"Locked\"}\n{\"event\":[\"coin\"]}\n",
          "t.jsonl:2: \"event\" must be a string, not an array"},
         {"{\"start\":\"Locked\",\"event\":\"coin\"}\n",
-         "t.jsonl:1: a record must have one of \"start\" and \"event\", not both"},
+         "t.jsonl:1: a record must have just one of \"start\", \"event\" and \"force\""},
+        {"{\"start\":\"Locked\"}\n{\"force\":7}\n",
+         "t.jsonl:2: \"force\" must be a string, not a number"},
         {"{\"event\":\"coin\"}\n", "t.jsonl:1: a trace must start with {\"start\":STATE}"},
     };
     for (const Case& c : cases) {
