@@ -100,8 +100,8 @@ bool followsTheFiles(const Analysis& analysis, const StoredDiagnostic& stored) {
     }
 }
 
-// fsm2cpp creates each file by its name in the current directory; a name longer than a file
-// name may be fails there. It creates the implementation file first.
+// fsm2cpp creates each file by its name in the current directory, which fails for a name longer
+// than a file name may be. It creates the implementation file first.
 constexpr std::size_t longestFileName = 255;
 
 } // namespace

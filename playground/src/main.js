@@ -300,7 +300,9 @@ function showFindings(findings, current) {
     item.className = finding.severity;
     item.textContent = finding.text;
     if (finding.notes.length) item.title = finding.notes.map((note) => note.text).join('\n');
+    item.tabIndex = 0;
     item.onclick = () => goTo(finding.from);
+    item.onkeydown = (event) => { if (event.key === 'Enter') goTo(finding.from); };
     list.appendChild(item);
   }
   const errors = findings.filter((finding) => finding.severity === 'error').length;
