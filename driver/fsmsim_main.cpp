@@ -95,11 +95,13 @@ void appendEscaped(std::string& out, std::string_view text) {
     }
 }
 
-// A name from the user, in single quotes and escaped.
+constexpr std::size_t nameShown = 80; // the bytes of a name that a message shows at most
+
+// A name from the user, in single quotes and escaped; a long one cut, with "..." after it.
 std::string shown(std::string_view name) {
     std::string text = "'";
-    appendEscaped(text, name);
-    return text + "'";
+    appendEscaped(text, name.substr(0, nameShown));
+    return text + (name.size() > nameShown ? "'..." : "'");
 }
 
 // Writes a line to standard error whole, whatever bytes it holds.

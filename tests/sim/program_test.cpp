@@ -135,6 +135,12 @@ TEST(FsmsimTrace, ANameThatIsNoEventEndsTheScriptAfterTheTraceSoFar) {
          "coin\nco\033[31min\xc2\x9b\x7f\n",
          "'co\\x1b[31min\\xc2\\x9b\\x7f' is not an event of Turnstile; its events are powerFail, "
          "coin, push, repair, visit"},
+        // A long name is cut after 80 bytes.
+        {{"turnstile.fsm"},
+         "coin\n" + std::string(79, 'c') + "\x01" + std::string(100000, 'c') + "\n",
+         "'" + std::string(79, 'c') +
+             "\\x01'... is not an event of Turnstile; its events are "
+             "powerFail, coin, push, repair, visit"},
     };
     for (const Case& c : cases) {
         Outcome outcome = fsmsim(with({"--no-warnings"}, c.arguments), c.input);
