@@ -4,6 +4,8 @@ namespace fsm2cpp {
 
 namespace {
 
+// Each row: the method; its handler on a document, on the workspace, or writing JSON text; the
+// capability that announces it and its options; whether a closed document gets [] or null.
 constexpr Feature features[] = {
     {"textDocument/documentSymbol", documentSymbols, nullptr, nullptr, "documentSymbolProvider",
      "true", true},
