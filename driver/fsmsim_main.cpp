@@ -596,29 +596,44 @@ LineSource::Read LineSource::next(const std::string& prompt, std::string& line) 
 #endif
 }
 
-void listEvents(Run& run) {
+// Names one a line, each note in a column after the longest name (the longest of 40 bytes at
+// most; a longer name pushes its own note along).
+std::string listed(const std::vector<std::pair<std::string_view, std::string>>& names) {
+    constexpr std::size_t widest = 40;
+    std::size_t width = 0;
+    for (const auto& [name, note] : names)
+        width = std::max(width, std::min(name.size(), widest));
     std::string out;
-    for (const EventStatus& event : run.simulator.events()) {
-        out += "  " + std::string(event.name);
-        if (!event.handled)
-            out += "  (not handled: FSMError)";
-        else if (event.by != run.simulator.currentState())
-            out += "  (by " + std::string(event.by) + ")";
+    for (const auto& [name, note] : names) {
+        out += "  ";
+        out += name;
+        if (!note.empty())
+            out += std::string(width - std::min(name.size(), width) + 2, ' ') + note;
         out += "\n";
     }
-    if (out.empty())
-        out = "  the machine has no events\n";
+    return out;
+}
+
+void listEvents(Run& run) {
+    std::vector<std::pair<std::string_view, std::string>> names;
+    for (const EventStatus& event : run.simulator.events()) {
+        std::string note;
+        if (!event.handled)
+            note = "(not handled: FSMError)";
+        else if (event.by != run.simulator.currentState())
+            note = "(by " + std::string(event.by) + ")";
+        names.emplace_back(event.name, note);
+    }
     run.output.flush();
-    std::fputs(out.c_str(), stderr);
+    writeError(names.empty() ? "  the machine has no events\n" : listed(names));
 }
 
 void listStates(Run& run) {
-    std::string out;
+    std::vector<std::pair<std::string_view, std::string>> names;
     for (std::string_view state : run.simulator.concreteStates())
-        out += "  " + std::string(state) +
-               (state == run.simulator.currentState() ? "  (current)" : "") + "\n";
+        names.emplace_back(state, state == run.simulator.currentState() ? "(current)" : "");
     run.output.flush();
-    std::fputs(out.c_str(), stderr);
+    writeError(listed(names));
 }
 
 void say(Run& run, const std::string& message) {

@@ -91,10 +91,18 @@ type_ ":events"
 key Enter
 expect "Broken (repair)> :events
   powerFail  (not handled: FSMError)
-  coin  (not handled: FSMError)
-  push  (not handled: FSMError)
+  coin       (not handled: FSMError)
+  push       (not handled: FSMError)
   repair
-  visit  (not handled: FSMError)
+  visit      (not handled: FSMError)
+Broken (repair)>"
+type_ ":states"
+key Enter
+expect "Broken (repair)> :states
+  Locked
+  Broken    (current)
+  Unlocked
+  Museum
 Broken (repair)>"
 type_ ":force Powered"
 key Enter
@@ -119,13 +127,13 @@ push: Locked -> Locked { }
 Locked (powerFail coin push)>"
 
 if [ "$editing" = ON ]; then
-    # Up three times: ":force Powered" again; six times: ":force Broken"; then Tab completes
+    # Up three times: ":force Powered" again; seven times: ":force Broken"; then Tab completes
     # "rep".
     key Up Up Up Enter
     expect "Locked (powerFail coin push)> :force Powered
 'Powered' is a super state; the machine is only ever in a concrete state
 Locked (powerFail coin push)>"
-    key Up Up Up Up Up Up Enter
+    key Up Up Up Up Up Up Up Enter
     expect "Locked (powerFail coin push)> :force Broken
 force Broken
 Broken (repair)>"
