@@ -395,39 +395,48 @@ std::size_t distance(std::string_view a, std::string_view b, std::size_t limit) 
 
 constexpr std::size_t eventsNamed = 20;
 
-// What fsmsim says of a name that is no event of the machine: the events, and the likeliest
-// one meant.
-std::string notAnEventMessage(std::string_view name, const Simulator& simulator,
-                              const std::string& machineName) {
-    std::vector<EventStatus> events = simulator.events();
-    std::string message =
-        shown(name) + " is not an event of " + (machineName.empty() ? "the machine" : machineName);
-    if (events.empty())
-        return message + ", which has no events";
+// What fsmsim says of a name that is not one of the machine's names of a kind ("event", or
+// "concrete state"): those names, the first twenty, and the likeliest one meant.
+std::string notOneOfMessage(std::string_view name, const std::string& kind,
+                            const std::vector<std::string_view>& names,
+                            const std::string& machineName) {
+    std::string message = shown(name) + " is not " + (kind[0] == 'e' ? "an " : "a ") + kind +
+                          " of " + (machineName.empty() ? "the machine" : machineName);
+    if (names.empty())
+        return message + ", which has no " + kind + "s";
     std::string_view nearest;
     std::size_t nearestDistance = std::min<std::size_t>(2, name.size() / 2);
-    for (const EventStatus& event : events) {
-        std::size_t d = distance(name, event.name, nearestDistance);
+    for (std::string_view candidate : names) {
+        std::size_t d = distance(name, candidate, nearestDistance);
         if (d <= nearestDistance && (nearest.empty() || d < nearestDistance)) {
-            nearest = event.name;
+            nearest = candidate;
             nearestDistance = d;
         }
     }
     if (!nearest.empty())
         message += " (did you mean '" + std::string(nearest) + "'?)";
-    message += events.size() == 1 ? "; its event is " : "; its events are ";
-    for (std::size_t i = 0; i < events.size() && i < eventsNamed; ++i)
-        message += (i > 0 ? ", " : "") + std::string(events[i].name);
-    if (events.size() > eventsNamed)
-        message += " and " + std::to_string(events.size() - eventsNamed) + " more";
+    message += names.size() == 1 ? "; its " + kind + " is " : "; its " + kind + "s are ";
+    for (std::size_t i = 0; i < names.size() && i < eventsNamed; ++i)
+        message += (i > 0 ? ", " : "") + std::string(names[i]);
+    if (names.size() > eventsNamed)
+        message += " and " + std::to_string(names.size() - eventsNamed) + " more";
     return message;
 }
 
+std::string notAnEventMessage(std::string_view name, const Simulator& simulator,
+                              const std::string& machineName) {
+    std::vector<std::string_view> names;
+    for (const EventStatus& event : simulator.events())
+        names.push_back(event.name);
+    return notOneOfMessage(name, "event", names, machineName);
+}
+
 // What fsmsim says of a name that cannot be forced: no state, or a super state.
-std::string notAStateMessage(std::string_view name, const Simulator& simulator) {
+std::string notAStateMessage(std::string_view name, const Simulator& simulator,
+                             const std::string& machineName) {
     if (simulator.isSuperState(name))
         return shown(name) + " is a super state; the machine is only ever in a concrete state";
-    return shown(name) + " is not a state of the machine";
+    return notOneOfMessage(name, "concrete state", simulator.concreteStates(), machineName);
 }
 
 struct Run {
@@ -662,7 +671,7 @@ bool runCommand(Run& run, const std::vector<std::string_view>& words) {
         else if (run.simulator.force(words[1]))
             run.writeForce();
         else
-            say(run, notAStateMessage(words[1], run.simulator));
+            say(run, notAStateMessage(words[1], run.simulator, run.model.fsmName));
     } else {
         say(run, shown(command) + " is not a command; :help lists them");
     }
@@ -818,7 +827,7 @@ class Replay {
         } else if (kind == "force") {
             std::string state = expected["force"];
             if (!simulator_.force(state))
-                return differs(line, notAStateMessage(state, simulator_) + "\n");
+                return differs(line, notAStateMessage(state, simulator_, model_.fsmName) + "\n");
             appendForceJson(actual, simulator_.currentState());
         } else {
             ++steps_;

@@ -1,5 +1,5 @@
 #!/bin/sh
-# fsmsim at a terminal, as a person uses it: tmux runs it in a pane of 100 by 40 characters, the
+# fsmsim at a terminal, as a person uses it: tmux runs it in a pane of 160 by 60 characters, the
 # test types into the pane and compares the screen, line by line, after each step. With line
 # editing built in, the arrow keys recall earlier lines and Tab completes an event.
 #
@@ -33,7 +33,7 @@ start() {
     sessions=$((sessions + 1))
     socket=fsmsim-test-$$-$sessions
     expected=""
-    tmux_ new-session -d -x 100 -y 40 -c "$work" \
+    tmux_ new-session -d -x 160 -y 60 -c "$work" \
         "TERM=xterm '$fsmsim' $1; echo \"ended with \$?\"; sleep 60"
 }
 
@@ -109,6 +109,11 @@ key Enter
 expect "Broken (repair)> :force Powered
 'Powered' is a super state; the machine is only ever in a concrete state
 Broken (repair)>"
+type_ ":force Brokn"
+key Enter
+expect "Broken (repair)> :force Brokn
+'Brokn' is not a concrete state of Turnstile (did you mean 'Broken'?); its concrete states are Locked, Broken, Unlocked, Museum
+Broken (repair)>"
 type_ ":reset"
 key Enter
 expect "Broken (repair)> :reset
@@ -127,13 +132,13 @@ push: Locked -> Locked { }
 Locked (powerFail coin push)>"
 
 if [ "$editing" = ON ]; then
-    # Up three times: ":force Powered" again; seven times: ":force Broken"; then Tab completes
+    # Up four times: ":force Powered" again; eight times: ":force Broken"; then Tab completes
     # "rep".
-    key Up Up Up Enter
+    key Up Up Up Up Enter
     expect "Locked (powerFail coin push)> :force Powered
 'Powered' is a super state; the machine is only ever in a concrete state
 Locked (powerFail coin push)>"
-    key Up Up Up Up Up Up Up Enter
+    key Up Up Up Up Up Up Up Up Enter
     expect "Locked (powerFail coin push)> :force Broken
 force Broken
 Broken (repair)>"

@@ -389,7 +389,8 @@ TEST(FsmsimReplay, TheFirstDifferingStepShownAsExpectedAndActual) {
         {"{\"start\":\"Locked\"}\n{\"force\":\"Closed\"}\n",
          "t.jsonl:2: the machine differs from the trace\n"
          "  expected: {\"force\":\"Closed\"}\n"
-         "  actual:   'Closed' is not a state of the machine\n"},
+         "  actual:   'Closed' is not a concrete state of Turnstile; its concrete states are "
+         "Locked, Broken, Unlocked, Museum\n"},
         {"{\"start\":\"Locked\"}\n{\"force\":\"Powered\"}\n",
          "t.jsonl:2: the machine differs from the trace\n"
          "  expected: {\"force\":\"Powered\"}\n"
