@@ -731,6 +731,15 @@ int runInteractive(Run& run, const std::string& shownName) {
     return run.output.finish(0);
 }
 
+// The note of --cover when no sequence takes anything: the start state handles no event.
+std::string nothingToCoverNote(const StateModel& model, const std::string& shownName) {
+    std::string_view start = Simulator(model).startState();
+    const State* state = model.findState(start);
+    return placeText(shownName, placeOf(state->headMention, *state->name)) +
+           " note: no transition can be taken: the start state '" + std::string(start) +
+           "' handles no event, so there is no sequence to write\n";
+}
+
 // --cover: the sequences on standard output; the pairs that cannot be taken as notes, on
 // standard error in GCC's form, or in the JSON Lines.
 int runCover(const Settings& settings, const StateModel& model, const std::string& shownName) {
@@ -751,6 +760,8 @@ int runCover(const Settings& settings, const StateModel& model, const std::strin
         output.written();
     }
     std::string notes;
+    if (coverage.pairs == 0)
+        notes += nothingToCoverNote(model, shownName);
     for (const UntakenPair& pair : coverage.untaken) {
         if (json)
             output.buffer() += "{\"unreachable\":\"" + std::string(pair.state) + "\",\"event\":\"" +

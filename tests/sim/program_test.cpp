@@ -327,13 +327,21 @@ TEST(FsmsimCover, SequencesOnStandardOutputAndTheUntakenPairsAsNotes) {
     EXPECT_EQ(json.err, "");
     EXPECT_EQ(json.status, 0);
 
-    // A start state without transitions needs no sequence.
-    Outcome none =
-        fsmsim({"--cover", "m.fsm"}, "",
-               {{"m.fsm", "FSMName M Context C Header c.h Initial A { A * B go A {} }"}});
-    EXPECT_EQ(none.out, "");
-    EXPECT_NE(none.err.find("note: 'go' in 'B' cannot be taken"), std::string::npos);
-    EXPECT_EQ(none.status, 0);
+    // A start state without transitions needs no sequence, and a note says so, in both forms.
+    for (const char* format : {"--format=text", "--format=json"}) {
+        Outcome none = fsmsim(
+            {"--cover", "--no-warnings", format, "m.fsm"}, "",
+            {{"m.fsm", "FSMName M Context C Header c.h Initial A\n{\n  A *\n  B go A {}\n}\n"}});
+        bool json = format[9] == 'j';
+        EXPECT_EQ(none.out, json ? "{\"unreachable\":\"B\",\"event\":\"go\"}\n" : "");
+        EXPECT_EQ(none.err,
+                  std::string("m.fsm:3:3: note: no transition can be taken: the start state 'A' "
+                              "handles no event, so there is no sequence to write\n") +
+                      (json ? ""
+                            : "m.fsm:4:3: note: 'go' in 'B' cannot be taken: no events lead from "
+                              "the start to 'B'\n"));
+        EXPECT_EQ(none.status, 0);
+    }
 }
 
 TEST(FsmsimReplay, ARecordedTraceReplaysAsRecorded) {
