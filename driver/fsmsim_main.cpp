@@ -43,6 +43,8 @@ constexpr const char* usageText =
     "                     be taken, one a line\n"
     "  --replay=TRACE     run the events of a JSON Lines trace (- for standard input) and\n"
     "                     compare each step with it\n"
+    "  --list-events      print the machine's events, one a line, in the order the\n"
+    "                     description first names them\n"
     "  --no-warnings      do not show warnings about the description\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
@@ -63,7 +65,7 @@ constexpr const char* interactiveHelp =
     "  :quit           leave (so does Ctrl-D)\n"
     "Ctrl-C drops the line being typed.\n";
 
-enum class Mode { RUN, COVER, REPLAY };
+enum class Mode { RUN, COVER, REPLAY, LIST_EVENTS };
 enum class Format { TEXT, JSON };
 
 struct Settings {
@@ -160,9 +162,14 @@ class Output {
     exitProgram(usageStatus);
 }
 
+// The option that chose a mode other than running events.
+std::string optionOf(Mode mode) {
+    return mode == Mode::COVER ? "--cover" : mode == Mode::REPLAY ? "--replay" : "--list-events";
+}
+
 void setMode(Settings& settings, Mode mode) {
     if (settings.mode != Mode::RUN && settings.mode != mode)
-        usageError("--cover and --replay cannot go together");
+        usageError(optionOf(settings.mode) + " and " + optionOf(mode) + " cannot go together");
     settings.mode = mode;
 }
 
@@ -213,6 +220,8 @@ Settings readArguments(int argc, char** argv) {
             settings.format = value == "json" ? Format::JSON : Format::TEXT;
         } else if (argument == "--cover") {
             setMode(settings, Mode::COVER);
+        } else if (argument == "--list-events") {
+            setMode(settings, Mode::LIST_EVENTS);
         } else if (optionValue("--replay", "a trace: --replay=TRACE", argc, argv, i, value)) {
             setMode(settings, Mode::REPLAY);
             settings.trace = value;
@@ -225,10 +234,11 @@ Settings readArguments(int argc, char** argv) {
     if (!settings.haveFile)
         usageError("no FILE: name the description's file, or - for standard input");
     if (settings.mode != Mode::RUN && !settings.events.empty())
-        usageError(std::string(settings.mode == Mode::COVER ? "--cover" : "--replay") +
-                   " takes no EVENT");
+        usageError(optionOf(settings.mode) + " takes no EVENT");
     if (settings.mode == Mode::REPLAY && settings.format == Format::JSON)
         usageError("--format=json and --replay cannot go together: the replay's report is text");
+    if (settings.mode == Mode::LIST_EVENTS && settings.format == Format::JSON)
+        usageError("--format=json and --list-events cannot go together: the list is text");
     if (settings.mode == Mode::REPLAY && settings.trace == "-" && settings.file == "-")
         usageError("the description and the trace cannot both come from standard input");
     return settings;
@@ -731,6 +741,18 @@ int runInteractive(Run& run, const std::string& shownName) {
     return run.output.finish(0);
 }
 
+// --list-events: the machine's events one a line, in the order the description first names
+// them, for scripts and completions.
+int listAllEvents(const StateModel& model) {
+    Output output;
+    for (const EventStatus& event : Simulator(model).events()) {
+        output.buffer() += event.name;
+        output.buffer() += '\n';
+        output.written();
+    }
+    return output.finish(0);
+}
+
 // The note of --cover when no sequence takes anything: the start state handles no event.
 std::string nothingToCoverNote(const StateModel& model, const std::string& shownName) {
     std::string_view start = Simulator(model).startState();
@@ -921,6 +943,8 @@ int main(int argc, char** argv) {
 
     if (settings.mode == Mode::COVER)
         exitProgram(runCover(settings, model, shownName));
+    if (settings.mode == Mode::LIST_EVENTS)
+        exitProgram(listAllEvents(model));
     if (settings.mode == Mode::REPLAY) {
         Output output;
         int status = Replay(settings, model, output).run();

@@ -63,6 +63,14 @@ EOF
 } >"$fixtures/many.fsm"
 many_events=$(for i in $(seq 10 34); do printf 'e%s|' "$i"; done)
 many_events=${many_events%|}
+# Twenty-five events of a state that cannot be reached: in no sequence of --cover, and more than
+# fsmsim names in a message.
+{
+    printf 'FSMName Hidden\nContext C\nInitial A\nHeader c.h\n{\n  A { go A { } }\n  H {\n'
+    for i in $(seq 10 34); do printf '    h%s H { }\n' "$i"; done
+    printf '  }\n}\n'
+} >"$fixtures/hidden.fsm"
+hidden_events=go$(for i in $(seq 10 34); do printf '|h%s' "$i"; done)
 
 # shellcheck disable=SC1090
 source "$bash_completion"
@@ -119,7 +127,7 @@ complete_line() {
 }
 
 cd "$fixtures" || exit 1
-descriptions='-odd.fsm|broken.fsm|door.fsm|lost.fsm|many.fsm|my door.fsm|sub'
+descriptions='-odd.fsm|broken.fsm|door.fsm|hidden.fsm|lost.fsm|many.fsm|my door.fsm|sub'
 door_events='close|knock|lock|open|unlock'
 cp door.fsm "$work/home/door.fsm"
 HOME=$work/home
@@ -162,14 +170,14 @@ fsmfmt --diff -	--|--check|--help|--version
 fsmfmt --check --diff -	--|--help|--version
 fsmfmt --check door.fsm 	$descriptions
 fsmfmt -- -	-odd.fsm
-fsmsim -	--|--cover|--format=|--help|--no-warnings|--replay=|--version
+fsmsim -	--|--cover|--format=|--help|--list-events|--no-warnings|--replay=|--version
 fsmsim --cover -	--|--cover|--format=|--help|--no-warnings|--version
 fsmsim --replay=trace.jsonl -	--|--format=|--help|--no-warnings|--replay=|--version
 fsmsim --format=j	json
 fsmsim --format 	json|text
 fsmsim --format json 	$descriptions
 fsmsim --format json door.fsm o	open
-fsmsim --replay 	-odd.fsm|broken.fsm|door.fsm|lost.fsm|many.fsm|my door.fsm|notes.txt|sub|trace.jsonl
+fsmsim --replay 	-odd.fsm|broken.fsm|door.fsm|hidden.fsm|lost.fsm|many.fsm|my door.fsm|notes.txt|sub|trace.jsonl
 fsmsim --replay trace.jsonl -	--|--format=|--help|--no-warnings|--replay=|--version
 fsmsim --replay trace.jsonl door.fsm 	
 fsmsim --replay=tr	trace.jsonl
@@ -184,6 +192,10 @@ fsmsim my\ door.fsm u	unlock
 fsmsim ~/door.fsm 	$door_events
 fsmsim lost.fsm 	back|go|ping
 fsmsim many.fsm 	$many_events
+fsmsim hidden.fsm 	$hidden_events
+fsmsim --list-events -	--|--format=|--help|--list-events|--no-warnings|--version
+fsmsim --list-events 	$descriptions
+fsmsim --list-events door.fsm 	
 fsmsim broken.fsm 	
 fsmsim nothing.fsm 	
 fsmsim - 	

@@ -239,6 +239,11 @@ TEST(FsmsimUsage, UsageErrorsAndUnreadableFilesEndWithStatusTwo) {
         {{"--formats=json", "turnstile.fsm"}, "unrecognized option '--formats=json'"},
         {{"--cover", "--replay=t.jsonl", "turnstile.fsm"},
          "--cover and --replay cannot go together"},
+        {{"--list-events", "--cover", "turnstile.fsm"},
+         "--list-events and --cover cannot go together"},
+        {{"--list-events", "turnstile.fsm", "coin"}, "--list-events takes no EVENT"},
+        {{"--list-events", "--format=json", "turnstile.fsm"},
+         "--format=json and --list-events cannot go together: the list is text"},
         {{"--replay=-", "-"}, "the description and the trace cannot both come from standard input"},
         {{"--format=json", "turnstile.fsm", "--replay=t.jsonl"},
          "--format=json and --replay cannot go together: the replay's report is text"},
@@ -282,6 +287,7 @@ TEST(FsmsimUsage, EveryFailedWriteOfStandardOutputIsReported) {
         {"--no-warnings", "--format=json", "turnstile.fsm", "coin"},
         {"--no-warnings", "--cover", "turnstile.fsm"},
         {"--no-warnings", "--replay=t.jsonl", "turnstile.fsm"},
+        {"--no-warnings", "--list-events", "turnstile.fsm"},
     };
     struct Way {
         const char* name;
@@ -311,6 +317,26 @@ TEST(FsmsimUsage, EveryFailedWriteOfStandardOutputIsReported) {
             EXPECT_EQ(result.exitStatus, 1) << context;
             EXPECT_EQ(result.files.size(), 2u) << context;
         }
+}
+
+// The events in the order the description first names them, those of a state that cannot be
+// reached among them; what cannot run lists nothing.
+TEST(FsmsimListEvents, TheMachinesEventsOneALine) {
+    Outcome listed = fsmsim({"--list-events", "turnstile.fsm"});
+    EXPECT_EQ(listed.out, "powerFail\ncoin\npush\nrepair\nvisit\n");
+    EXPECT_EQ(listed.err, unreachableWarning);
+    EXPECT_EQ(listed.status, 0);
+
+    listed = fsmsim({"--no-warnings", "--list-events", "-"}, "FSMName M Context C Header c.h {}");
+    EXPECT_EQ(listed.out, "");
+    EXPECT_NE(listed.err.find("[no-start-state]"), std::string::npos) << listed.err;
+    EXPECT_EQ(listed.status, 1);
+
+    listed =
+        fsmsim({"--no-warnings", "--list-events", "-"}, "FSMName M Context C Header c.h { A * }");
+    EXPECT_EQ(listed.out, "");
+    EXPECT_EQ(listed.err, "");
+    EXPECT_EQ(listed.status, 0);
 }
 
 TEST(FsmsimCover, SequencesOnStandardOutputAndTheUntakenPairsAsNotes) {
