@@ -34,6 +34,7 @@ function summary(values) {
 function serve() {
   const server = childProcess.spawn('node', [path.join(__dirname, 'serve.mjs'), site, '0'],
     { stdio: ['ignore', 'pipe', 'inherit'] });
+  process.on('exit', () => server.kill());
   return new Promise((resolve) => {
     server.stdout.once('data', (data) => resolve({ server, base: data.toString().trim() }));
   });

@@ -392,6 +392,7 @@ async function main() {
   page.on('pageerror', (error) => pageErrors.push(error.message));
   const server = childProcess.spawn(process.execPath, [path.join(__dirname, '../../playground/serve.mjs'), site, '0'],
     { stdio: ['ignore', 'pipe', 'inherit'] });
+  process.on('exit', () => server.kill());
   const base = await new Promise((resolve) => server.stdout.once('data', (data) => resolve(data.toString().trim())));
   fs.mkdirSync(path.join(work, 'copies'), { recursive: true });
 
@@ -425,7 +426,6 @@ async function main() {
   }
   report('no error in the page', pageErrors);
   await browser.close();
-  server.kill();
   console.log(`${passed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 }
