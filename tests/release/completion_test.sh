@@ -261,6 +261,12 @@ interactive_check() {
         [[ $screen == "\$ $completed#" ]] ||
             fail "at a terminal, '$typed' and Tab gave '$screen', not '\$ $completed#'"
         tmux -L "$socket" send-keys C-c
+        # The terminal drops what was typed before the interrupt was taken: wait for the new
+        # prompt before the next line.
+        for ((i = 0; i < 40; i++)); do
+            [[ $(tmux -L "$socket" capture-pane -p | grep -v '^$' | tail -1) == '$' ]] && break
+            sleep 0.25
+        done
     done <<LINES
 fsmsim door.fsm o	fsmsim door.fsm open 
 fsmsim my	fsmsim my\\ door.fsm 

@@ -189,21 +189,27 @@ fi
 start "--no-warnings --format=json turnstile.fsm >session.jsonl"
 expect "Turnstile from turnstile.fsm. Type events, or :help.
 Locked (powerFail coin push)>"
+# Each line is typed once its prompt is shown: typed ahead, it can reach the terminal before the
+# prompt is drawn on a busy machine, and the screen then shows both on one line.
 type_ "coin"
 key Enter
+expect "Locked (powerFail coin push)> coin
+Unlocked (powerFail coin push)>"
 type_ ":force Museum"
 key Enter
+expect "Unlocked (powerFail coin push)> :force Museum
+Museum (visit)>"
 type_ "visit push"
 key Enter
+expect "Museum (visit)> visit push
+Museum (visit)>"
 type_ ":reset"
 key Enter
+expect "Museum (visit)> :reset
+Locked (powerFail coin push)>"
 type_ ":quit"
 key Enter
-expect "Locked (powerFail coin push)> coin
-Unlocked (powerFail coin push)> :force Museum
-Museum (visit)> visit push
-Museum (visit)> :reset
-Locked (powerFail coin push)> :quit
+expect "Locked (powerFail coin push)> :quit
 ended with 0"
 replayed=$("$fsmsim" --no-warnings --replay=session.jsonl turnstile.fsm 2>&1)
 if [ "$replayed" != "session.jsonl: 3 steps as recorded" ]; then
