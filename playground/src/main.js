@@ -8,10 +8,10 @@ import {
   highlightSpecialChars, drawSelection,
 } from '@codemirror/view';
 import { defaultKeymap, history as undoHistory, historyKeymap, indentWithTab } from '@codemirror/commands';
-import { syntaxHighlighting, HighlightStyle, bracketMatching } from '@codemirror/language';
+import { syntaxHighlighting, bracketMatching } from '@codemirror/language';
 import { setDiagnostics, lintGutter, lintKeymap } from '@codemirror/lint';
 import { searchKeymap, highlightSelectionMatches } from '@codemirror/search';
-import { tags } from '@lezer/highlight';
+import { classHighlighter } from '@lezer/highlight';
 
 import { fsmLanguage } from './fsm-language.js';
 import { shareFragment, descriptionFromFragment } from './share.js';
@@ -93,14 +93,6 @@ function initialText() {
 
 // ---- the editor ----
 
-const highlight = HighlightStyle.define([
-  { tag: tags.keyword, color: '#8250df', fontWeight: '600' },
-  { tag: tags.string, color: '#0a3069' },
-  { tag: [tags.lineComment, tags.blockComment, tags.comment], color: '#6e7781', fontStyle: 'italic' },
-  { tag: tags.variableName, color: '#1f2328' },
-  { tag: [tags.brace, tags.paren, tags.punctuation], color: '#57606a' },
-  { tag: tags.operator, color: '#cf222e' },
-]);
 
 let version = 0; // the editor's changes so far
 let lastKeyAt = 0;
@@ -142,7 +134,8 @@ const view = new EditorView({
       highlightActiveLine(),
       highlightSelectionMatches(),
       fsmLanguage,
-      syntaxHighlighting(highlight),
+      // Stable class names (tok-keyword, tok-string, ...), coloured by the page's style.
+      syntaxHighlighting(classHighlighter),
       lintGutter(),
       keymap.of([
         { key: 'Shift-Alt-f', run: () => { formatText(); return true; } },

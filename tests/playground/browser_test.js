@@ -333,6 +333,48 @@ async function checkEngineFailure(page, problems) {
     .catch(() => problems.push('after a failure the engine checks no change'));
 }
 
+// The editor's highlighting follows the scanner as the Vim and TextMate grammars do: each line
+// with its pieces, blanks left out, as k(eyword), n(ame), s(tring: a version text), c(omment),
+// p(unctuation), o(perator: "*") or - (nothing: characters the scanner copies out).
+const highlighting = [
+  ['Headers Header.h Header: FsmName2 Fsmname', 'Headers n|Header.h n|Header k|: p|FsmName2 n|Fsmname n'],
+  ['x Version y /* z */', 'x n|Version k|y /* z */ s'],
+  ['versioned text // c', 'version k|ed text // c s'],
+  ['/* a */ Context /* b */', '/* a */ Context /* b */ c'],
+  ['/* a', '/ -|* o|a n'],
+  ['*/ 1abc _x a-b', '* o|/ -|1 -|abc n|_ -|x n|a n|- -|b n'],
+  ['  (Loaded) : Top { // c', '( p|Loaded n|) p|: p|Top n|{ p|// c c'],
+];
+
+async function checkHighlighting(page, base) {
+  const problems = [];
+  await openShared(page, base, Buffer.from(`${highlighting.map(([line]) => line).join('\n')}\n`));
+  const shown = await page.evaluate(() => [...document.querySelectorAll('.cm-content .cm-line')].map((line) => {
+    const pieces = [];
+    const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const styled = node.parentElement.closest('[class*="tok-"]');
+      const kind = styled ? /tok-(\w+)/.exec(styled.className)[1] : '';
+      const last = pieces[pieces.length - 1];
+      if (last && last.kind === kind) last.text += node.textContent;
+      else pieces.push({ text: node.textContent, kind });
+    }
+    return pieces;
+  }));
+  const letter = { keyword: 'k', variableName: 'n', string: 's', comment: 'c', punctuation: 'p', operator: 'o', '': '-' };
+  highlighting.forEach(([line, expected], i) => {
+    const pieces = [];
+    for (const piece of shown[i] || []) {
+      // A run of one kind may hold several tokens: split it at blanks, as the table is written.
+      const words = piece.kind === 'string' || piece.kind === 'comment' ? [piece.text.trim()] : piece.text.split(/\s+/);
+      for (const word of words) if (word) pieces.push(`${word} ${letter[piece.kind] || piece.kind}`);
+    }
+    const got = pieces.join('|');
+    if (got !== expected) problems.push(`${JSON.stringify(line)} is highlighted ${got}, not ${expected}`);
+  });
+  return problems;
+}
+
 // A copy of the site, opened from disk: the files, the findings, a drawing and a step.
 async function checkFileCopy(page) {
   const problems = [];
@@ -417,6 +459,7 @@ async function main() {
   }
   for (const [name, check] of [['typing and reload', () => checkTyping(page, base)],
     ['a copy opened from disk', () => checkFileCopy(page)],
+    ['highlighting', () => checkHighlighting(page, base)],
     ...large.map((file) => [file, () => checkLarge(page, base, file)])]) {
     try {
       report(name, await check());
