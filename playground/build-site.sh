@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the playground's static site into OUT: the engine compiled to WebAssembly by emcmake in
 # WORK, the page's node packages installed there from package-lock.json with npm ci (each checked
-# against its recorded hash; no install scripts run), the page bundled by esbuild, and the pinned
-# Mermaid that scripts/install-test-tools.sh fetched.
+# against its recorded hash; no install scripts run), the page bundled by esbuild with the
+# bundled packages' licences beside it, and the pinned Mermaid that scripts/install-test-tools.sh
+# fetched.
 #
 #   playground/build-site.sh OUT WORK
 set -eu
