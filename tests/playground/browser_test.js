@@ -293,6 +293,14 @@ async function checkTyping(page, base) {
   if (marks === 0) problems.push('the editor marks no error');
   if (new URL(page.url()).hash !== '') problems.push(`after an edit the address still holds ${new URL(page.url()).hash.slice(0, 20)}…`);
   await page.waitForTimeout(400); // the text is kept within a quarter of a second
+  // Another tab that saves a text of its own since does not take this tab's reload.
+  const other = await page.context().newPage();
+  await other.goto(base);
+  await other.waitForSelector('body[data-ready="yes"]');
+  await other.evaluate(() => window.fsm2cppPlayground.view.focus());
+  await other.keyboard.type('// another tab\n');
+  await other.waitForTimeout(400);
+  await other.close();
   await page.reload();
   await page.waitForSelector('body[data-ready="yes"]');
   const reloaded = await pageState(page);
