@@ -146,7 +146,7 @@ void writePicture(const std::string& picture) {
 using namespace fsm2cpp;
 
 int main(int argc, char** argv) {
-    ensureStandardStreams();
+    ensureStandardStreamsOfFilter();
     installOutOfMemoryHandler();
     // Echoed characters come one at a time; a line buffer spares a write for each. All texts go
     // through this one stream, so they keep the order produced, and every exit flushes it.
@@ -154,7 +154,9 @@ int main(int argc, char** argv) {
     std::setvbuf(stderr, messageBuffer, _IOLBF, sizeof messageBuffer);
 
     CommandLine line = readCommandLine(argc, argv);
-    Analysis analysis = analyzeInput(readDescriptor(openDescription(line.file)));
+    AnalysisOptions withoutTrivia; // the picture needs the model alone
+    withoutTrivia.trivia = false;
+    Analysis analysis = analyzeInput(readDescriptor(openDescription(line.file)), withoutTrivia);
 
     // What fsm2cpp would print, in its order and with its texts, on standard error; the first
     // error ends the run as it ends fsm2cpp's. The picture needs the whole input accepted.

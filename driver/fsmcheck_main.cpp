@@ -154,7 +154,7 @@ bool writeOut(const std::string& text) {
 using namespace fsm2cpp;
 
 int main(int argc, char** argv) {
-    ensureStandardStreams();
+    ensureStandardStreamsOfFilter();
     installOutOfMemoryHandler();
     Settings settings = readArguments(argc, argv);
     RenderOptions render;

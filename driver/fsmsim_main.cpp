@@ -354,7 +354,9 @@ Analysis readDescription(const Settings& settings, const std::string& shownName)
         std::fprintf(stderr, "fsmsim: %s: %s\n", shownName.c_str(), std::strerror(errno));
         exitProgram(usageStatus);
     }
-    Analysis analysis = analyzeInput(readDescriptor(descriptor));
+    AnalysisOptions withoutTrivia; // the run needs the model and fsmcheck's findings alone
+    withoutTrivia.trivia = false;
+    Analysis analysis = analyzeInput(readDescriptor(descriptor), withoutTrivia);
     if (!standardInput)
         close(descriptor);
     if (analysis.readErrorNumber != 0) {
@@ -927,8 +929,8 @@ class Replay {
 using namespace fsm2cpp;
 
 int main(int argc, char** argv) {
+    // A filter: SIGPIPE keeps its default, so that a reader that has gone ends fsmsim quietly.
     ensureStandardStreamsOfFilter();
-    ignoreOutputSignals();
     installOutOfMemoryHandler();
     Settings settings = readArguments(argc, argv);
     std::string shownName = settings.file == "-" ? "<stdin>" : settings.file;

@@ -379,6 +379,12 @@ TEST(Fsm2dot, ReportsAGraphThatCannotBeWritten) {
     RunResult result = runProgram(fsm2dotPath(), "{}", toFullDevice);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.standardError, "standard output: No space left on device\n");
+    // A standard output closed before fsm2dot starts loses the graph: that is a failure too.
+    RunOptions closed;
+    closed.closeStandardOutput = true;
+    result = runProgram(fsm2dotPath(), "{}", closed);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardError, "standard output: Bad file descriptor\n");
 }
 
 } // namespace

@@ -271,6 +271,12 @@ TEST(Program, StatusTwoWhenItsOwnOutputCannotBeWritten) {
     RunResult result = check(header + "{\n A go A {} ;\n}\n", {}, options);
     EXPECT_EQ(result.standardError, "fsmcheck: standard output: No space left on device\n");
     EXPECT_EQ(result.exitStatus, 2);
+    // Closed before fsmcheck starts, it loses the diagnostics: a failure as well.
+    RunOptions closed;
+    closed.closeStandardOutput = true;
+    result = check(header + "{\n A go A {} ;\n}\n", {}, closed);
+    EXPECT_EQ(result.standardError, "fsmcheck: standard output: Bad file descriptor\n");
+    EXPECT_EQ(result.exitStatus, 2);
 }
 
 TEST(Program, HelpAndVersion) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 std::string turnstile() {
@@ -277,7 +279,8 @@ const char* const coverNote = "turnstile.fsm:22:3: note: 'visit' in 'Museum' can
                               "no events lead from the start to 'Museum'\n";
 
 // Whatever the mode, a standard output that cannot be written is reported, with status 1: one
-// that is full, one closed before fsmsim starts, and a pipe whose reader has gone.
+// that is full and one closed before fsmsim starts; a pipe whose reader has gone ends it by
+// SIGPIPE.
 TEST(FsmsimUsage, EveryFailedWriteOfStandardOutputIsReported) {
     const std::vector<std::vector<std::string>> modes = {
         {"--help"},
@@ -297,7 +300,6 @@ TEST(FsmsimUsage, EveryFailedWriteOfStandardOutputIsReported) {
         {"full", [](RunOptions& o) { o.standardOutputPath = "/dev/full"; },
          "No space left on device"},
         {"closed", [](RunOptions& o) { o.closeStandardOutput = true; }, "Bad file descriptor"},
-        {"reader gone", [](RunOptions& o) { o.standardOutputReaderGone = true; }, "Broken pipe"},
     };
     TemporaryDirectory directory;
     writeFile(directory.path() + "/turnstile.fsm", turnstile());
@@ -317,6 +319,17 @@ TEST(FsmsimUsage, EveryFailedWriteOfStandardOutputIsReported) {
             EXPECT_EQ(result.exitStatus, 1) << context;
             EXPECT_EQ(result.files.size(), 2u) << context;
         }
+    // A reader that has gone ends fsmsim quietly, by SIGPIPE, as any filter.
+    for (const auto& arguments : modes) {
+        RunOptions options;
+        options.arguments = arguments;
+        options.directory = directory.path();
+        options.standardOutputReaderGone = true;
+        RunResult result = runProgram(FSMSIM_BINARY, "coin\npush\n", options);
+        std::string context = ::testing::PrintToString(arguments);
+        EXPECT_EQ(result.signal, SIGPIPE) << context;
+        EXPECT_EQ(result.standardError.find("standard output"), std::string::npos) << context;
+    }
 }
 
 // The events in the order the description first names them, those of a state that cannot be
