@@ -110,3 +110,10 @@ endforeach()
 # package needs no Python of its own.
 install(FILES "${PROJECT_SOURCE_DIR}/examples/meson_project/fsm2cpp_generate.py"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/fsm2cpp/meson")
+
+# The playground's site, when scripts/playground.sh has built it into this build tree
+# (build/playground/): a static page that needs nothing else. Its files are data, none a program.
+install(DIRECTORY "${PROJECT_BINARY_DIR}/playground/"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/fsm2cpp/playground"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+    OPTIONAL)
