@@ -69,11 +69,10 @@ Json rename(const Request& request) {
     if (!refused.empty())
         throw RequestError{REQUEST_FAILED, refused};
     NameKind kind = nameKindOf(token->role);
-    static constexpr const char* kindNames[] = {"", "state", "event", "action", ""};
+    static constexpr const char* kindNames[] = {"", "a state", "an event", "an action", ""};
     if (newName != token->text && !index.mentionsOf(kind, newName).empty())
-        throw RequestError{REQUEST_FAILED, "there is already a " +
-                                               std::string(kindNames[int(kind)]) + " named '" +
-                                               newName + "'"};
+        throw RequestError{REQUEST_FAILED, "there is already " + std::string(kindNames[int(kind)]) +
+                                               " named '" + newName + "'"};
     std::vector<IndexedToken> mentions = index.mentionsOf(kind, token->text);
     refused = errorAfterRename(snapshot, renamedText(snapshot.text(), mentions, newName));
     if (!refused.empty())

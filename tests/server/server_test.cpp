@@ -509,6 +509,11 @@ TEST(ServerRename, RefusesTextsThatCannotBeTheName) {
     Json params = positionParams(at(door, "Off"));
     params["newName"] = "open";
     EXPECT_TRUE(session.server.request("textDocument/rename", params).contains("result"));
+    // Not for another event: "an event", not "a event".
+    params = positionParams(at(door, "done"));
+    params["newName"] = "open";
+    EXPECT_EQ(session.server.request("textDocument/rename", params)["error"]["message"],
+              "there is already an event named 'open'");
 
     // A word that only later standards reserve compiles as C++17, the generated code's
     // language: fsmcheck reports no keyword there, and the server refuses none.
