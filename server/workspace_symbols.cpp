@@ -38,8 +38,11 @@ Json symbolOf(std::string_view name, int kind, const std::string& uri, const Pro
 Json workspaceSymbols(const Json& params, const OpenDocuments& documents) {
     std::string query = stringMember(params, "query");
     Json symbols = Json::array();
-    for (const auto& [uri, document] : documents) {
-        const Snapshot& snapshot = document->snapshot();
+    for (const auto& entry : documents) {
+        // A named reference, not a structured binding, so that the lambda below may use it in
+        // C++17 (clang refuses to capture a binding).
+        const std::string& uri = entry.first;
+        const Snapshot& snapshot = entry.second->snapshot();
         const DocumentIndex& index = snapshot.index();
         const StateModel& model = index.model();
         for (const HeaderItem& item : model.headerItems)
