@@ -1,6 +1,7 @@
 #include "check/fixes.h"
 
 #include "check/cxx_names.h"
+#include "check/edit_distance.h"
 #include "language/token.h"
 #include "source/source_lines.h"
 
@@ -19,29 +20,6 @@ std::size_t offsetOf(const SourceLines& lines, std::string_view text, int line, 
         return line == lines.count() + 1 && column == 1 ? text.size() : std::string_view::npos;
     std::size_t offset = lines.startOf(line) + static_cast<std::size_t>(column - 1);
     return offset <= text.size() ? offset : std::string_view::npos;
-}
-
-// Levenshtein's distance, or more than `limit` once it is certain to be.
-std::size_t editDistance(std::string_view a, std::string_view b, std::size_t limit) {
-    if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit)
-        return limit + 1;
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        std::size_t smallest = row[0];
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-            smallest = std::min(smallest, row[j]);
-        }
-        if (smallest > limit)
-            return limit + 1;
-    }
-    return row[b.size()];
 }
 
 bool isUsed(const StateModel& model, std::string_view name) {

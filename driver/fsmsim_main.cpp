@@ -4,6 +4,7 @@
 // --replay compares a stored JSON Lines trace step by step. The trace goes to standard output,
 // fsmcheck's findings and fsmsim's messages to standard error. No file is ever written.
 #include "analysis/analysis.h"
+#include "check/edit_distance.h"
 #include "check/render.h"
 #include "driver/process.h"
 #include "driver/version.h"
@@ -386,25 +387,6 @@ void showFindings(CheckResult result, const std::string& file, bool warnings) {
     std::fputs(renderText(result, file, options).c_str(), stderr);
 }
 
-// The edit distance of two names, or limit + 1 when it is more than limit.
-std::size_t distance(std::string_view a, std::string_view b, std::size_t limit) {
-    if (std::max(a.size(), b.size()) - std::min(a.size(), b.size()) > limit)
-        return limit + 1;
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
-    }
-    return std::min(row[b.size()], limit + 1);
-}
-
 constexpr std::size_t eventsNamed = 20;
 
 // What fsmsim says of a name that is not one of the machine's names of a kind ("event", or
@@ -419,7 +401,7 @@ std::string notOneOfMessage(std::string_view name, const std::string& kind,
     std::string_view nearest;
     std::size_t nearestDistance = std::min<std::size_t>(2, name.size() / 2);
     for (std::string_view candidate : names) {
-        std::size_t d = distance(name, candidate, nearestDistance);
+        std::size_t d = editDistance(name, candidate, nearestDistance);
         if (d <= nearestDistance && (nearest.empty() || d < nearestDistance)) {
             nearest = candidate;
             nearestDistance = d;
