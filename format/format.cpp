@@ -487,29 +487,14 @@ class Planner {
     std::size_t next_ = 0;
 };
 
-bool stopsTheParse(DiagnosticKind kind) {
-    switch (kind) {
-    case DiagnosticKind::BufferUnavailable:
-    case DiagnosticKind::ReadFailed:
-    case DiagnosticKind::BufferOverflow:
-    case DiagnosticKind::SyntaxError:
-        return true;
-    default:
-        return false;
-    }
-}
-
 constexpr char endOfInputMark = 26;
 
 } // namespace
 
+// Read to its end without a syntax error or a scanner failure: the analysis is complete only
+// when no diagnostic stopped the parse.
 bool canFormat(const Analysis& analysis) {
-    if (analysis.readErrorNumber != 0 || !analysis.descriptionComplete || !analysis.inputComplete)
-        return false;
-    for (const StoredDiagnostic& stored : analysis.diagnostics)
-        if (stopsTheParse(stored.diagnostic.kind))
-            return false;
-    return true;
+    return analysis.readErrorNumber == 0 && analysis.inputComplete;
 }
 
 FormatOutcome formatDescription(const Analysis& analysis) {

@@ -1,5 +1,6 @@
 #include "playground/session.h"
 
+#include "analysis/fixed_texts.h"
 #include "dotgen/dot_writer.h"
 #include "dotgen/mermaid_writer.h"
 #include "playground/neighbourhood.h"
@@ -57,47 +58,10 @@ EditorSpan spanOf(const SourcePlace& place, const LineTable& lines, const Utf16O
     return {units.of(begin), units.of(end)};
 }
 
-// fsm2cpp's own text for the diagnostic it stops at.
-std::string fsm2cppText(const StoredDiagnostic& stored) {
-    const Diagnostic& diagnostic = stored.diagnostic;
-    std::string line = std::to_string(diagnostic.reportedLine);
-    const std::string& name = stored.text;
-    switch (diagnostic.kind) {
-    case DiagnosticKind::SyntaxError:
-        return "Line " + line + ":syntax error";
-    case DiagnosticKind::CannotBeSuperState:
-        return "Line: " + line + ". '" + name + "' can't be a super state";
-    case DiagnosticKind::CannotBeTarget:
-        return "Line: " + line + ". '" + name + "' can't be a target of a transition.";
-    case DiagnosticKind::NotDefined:
-    case DiagnosticKind::NeverDeclared:
-        return "Line " + line + ": '" + name + "' not defined";
-    case DiagnosticKind::BufferUnavailable:
-        return "out of dynamic memory in yy_create_buffer()";
-    case DiagnosticKind::ReadFailed:
-        return "read() in flex scanner failed";
-    case DiagnosticKind::BufferOverflow:
-        return "fatal error - scanner input buffer overflow";
-    case DiagnosticKind::EchoedCharacter:
-        break;
-    }
-    return {};
-}
-
 // Whether fsm2cpp would report the diagnostic while reading the text after the closing "}":
 // only the scanner and the parser read on once the files are written.
 bool followsTheFiles(const Analysis& analysis, const StoredDiagnostic& stored) {
-    if (!analysis.descriptionComplete)
-        return false;
-    switch (stored.diagnostic.kind) {
-    case DiagnosticKind::SyntaxError:
-    case DiagnosticKind::BufferUnavailable:
-    case DiagnosticKind::ReadFailed:
-    case DiagnosticKind::BufferOverflow:
-        return true;
-    default:
-        return false;
-    }
+    return analysis.descriptionComplete && stopsTheParse(stored.diagnostic.kind);
 }
 
 // fsm2cpp creates each file by its name in the current directory, which fails for a name longer
@@ -232,7 +196,7 @@ void PlaygroundSession::writeFiles() {
     files_ = PageFiles();
     const StoredDiagnostic* stop = analysis_.firstError();
     if (stop != nullptr && !followsTheFiles(analysis_, *stop)) {
-        files_.reason = "fsm2cpp writes no files: " + fsm2cppText(*stop);
+        files_.reason = "fsm2cpp writes no files: " + fixedText(stop->view());
         return;
     }
     if (stop == nullptr && !analysis_.descriptionComplete) {
@@ -247,7 +211,7 @@ void PlaygroundSession::writeFiles() {
     files_.written = true;
     files_.files = generateInMemory(*analysis_.model);
     if (stop != nullptr)
-        files_.reason = "fsm2cpp writes both files, then reports " + fsm2cppText(*stop) +
+        files_.reason = "fsm2cpp writes both files, then reports " + fixedText(stop->view()) +
                         " and ends with status 1";
 }
 
@@ -261,9 +225,10 @@ void PlaygroundSession::drawDiagram() {
     wholeMermaid_.clear();
     if (!drawable()) {
         const StoredDiagnostic* stop = analysis_.firstError();
-        diagram_.note = "No picture: fsm2dot draws a description only when fsm2cpp accepts all "
-                        "of it" +
-                        (stop != nullptr ? " (" + fsm2cppText(*stop) + ")." : std::string("."));
+        diagram_.note =
+            "No picture: fsm2dot draws a description only when fsm2cpp accepts all "
+            "of it" +
+            (stop != nullptr ? " (" + fixedText(stop->view()) + ")." : std::string("."));
         return;
     }
     diagram_.available = true;

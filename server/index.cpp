@@ -22,23 +22,6 @@ NameKind nameKindOf(TokenRole role) {
     }
 }
 
-namespace {
-
-// The conditions after which the parser takes no further token.
-bool stopsTheParse(DiagnosticKind kind) {
-    switch (kind) {
-    case DiagnosticKind::BufferUnavailable:
-    case DiagnosticKind::ReadFailed:
-    case DiagnosticKind::BufferOverflow:
-    case DiagnosticKind::SyntaxError:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 DocumentIndex::DocumentIndex(const Analysis& analysis, const LineTable& lines)
     : analysis_(analysis), lines_(lines) {
     const std::vector<Token>& tokens = analysis.tokens;

@@ -34,6 +34,17 @@ enum class DiagnosticKind {
     NeverDeclared,
 };
 
+// One of the scanner's fatal conditions: the scanner reads no further.
+inline bool isScannerFailure(DiagnosticKind kind) {
+    return kind == DiagnosticKind::BufferUnavailable || kind == DiagnosticKind::ReadFailed ||
+           kind == DiagnosticKind::BufferOverflow;
+}
+
+// A diagnostic after which the parser takes no further token.
+inline bool stopsTheParse(DiagnosticKind kind) {
+    return kind == DiagnosticKind::SyntaxError || isScannerFailure(kind);
+}
+
 // The kinds of token a syntax error may expect, as bits of a set.
 enum ExpectedToken : std::uint32_t {
     EXPECT_NAME = 1u << 0,
