@@ -125,17 +125,40 @@ RawRead readThenFail(std::string_view raw, int errorNumber) {
     };
 }
 
-// The input after the text-mode layer, as the scanner reads it.
-std::string translated(std::string_view raw) {
-    TextModeInput input(readText(raw));
+// The input after the text-mode layer, and the failure that layer ended with (0: none).
+std::string translated(std::string_view raw, int readErrorNumber, int& failure) {
+    TextModeInput input(readThenFail(raw, readErrorNumber));
     std::string text;
     text.reserve(raw.size());
     char block[TextModeInput::blockSize];
     long count;
     while ((count = input.read(block, sizeof block)) > 0)
         text.append(block, static_cast<std::size_t>(count));
+    failure = count < 0 ? input.errorNumber() : 0;
     return text;
 }
+
+// The text translated once, handed to the scanner as it is, then the end the text-mode layer
+// met: the scanner sees what it would have seen through the layer.
+class TranslatedText final : public TextSource {
+  public:
+    TranslatedText(std::string_view text, int failure) : text_(text), failure_(failure) {}
+
+    long read(char* into, std::size_t capacity) override {
+        std::size_t count = text_.copy(into, capacity, offset_);
+        offset_ += count;
+        if (count > 0 || failure_ == 0)
+            return static_cast<long>(count);
+        errno = failure_;
+        return -1;
+    }
+    int errorNumber() const override { return failure_; }
+
+  private:
+    std::string_view text_;
+    std::size_t offset_ = 0;
+    int failure_;
+};
 
 bool firstLineEndIsCrLf(std::string_view raw) {
     std::size_t lineFeed = raw.find('\n');
@@ -145,7 +168,8 @@ bool firstLineEndIsCrLf(std::string_view raw) {
 Analysis analyzeRaw(std::string_view raw, int readErrorNumber, const AnalysisOptions& options) {
     Analysis analysis;
     analysis.readErrorNumber = readErrorNumber;
-    analysis.text = translated(raw);
+    int failure = 0;
+    analysis.text = translated(raw, readErrorNumber, failure);
     analysis.crLfLineEnds = firstLineEndIsCrLf(raw);
     analysis.lines = SourceLines(analysis.text);
     // Room for the tokens and trivia of a typical text at once: grown piecemeal, copying them
@@ -155,9 +179,9 @@ Analysis analyzeRaw(std::string_view raw, int readErrorNumber, const AnalysisOpt
         analysis.trivia.reserve(analysis.text.size() / 4);
     analysis.model = std::make_unique<StateModel>();
 
-    TextModeInput input(readThenFail(raw, readErrorNumber));
+    TranslatedText input(analysis.text, failure);
     struct Wiring {
-        Wiring(Analysis& analysis, TextModeInput& input)
+        Wiring(Analysis& analysis, TextSource& input)
             : scanner(input, collector), collector(analysis, scanner),
               builder(*analysis.model, collector), parser(scanner, builder, collector, &collector) {
         }

@@ -17,7 +17,19 @@ RawRead readDescriptor(int descriptor);
 // Raw reads of a text held in memory, which must outlive the reads.
 RawRead readText(std::string_view text);
 
-class TextModeInput {
+// Text in text mode, as the scanner reads it.
+class TextSource {
+  public:
+    // Stores up to capacity bytes and returns their count: 0 at the end of the input, -1 when a
+    // read failed (errorNumber() tells why).
+    virtual long read(char* into, std::size_t capacity) = 0;
+    virtual int errorNumber() const = 0;
+
+  protected:
+    ~TextSource() = default;
+};
+
+class TextModeInput final : public TextSource {
   public:
     static constexpr std::size_t blockSize = 8192; // the most one raw read asks for
 
@@ -26,9 +38,9 @@ class TextModeInput {
     // Stores up to capacity bytes of translated input and returns their count: 0 at the end of
     // the input, -1 when a raw read failed (errorNumber() tells why). Reads raw input only when
     // it holds none. After the end or a failure every call returns the same again.
-    long read(char* into, std::size_t capacity);
+    long read(char* into, std::size_t capacity) override;
 
-    int errorNumber() const { return errorNumber_; }
+    int errorNumber() const override { return errorNumber_; }
 
   private:
     bool readBlock(); // false at the end of the input or after a failure

@@ -47,7 +47,7 @@ constexpr std::size_t versionKeywordLength = 7;
 
 } // namespace
 
-Scanner::Scanner(TextModeInput& input, DiagnosticSink& diagnostics)
+Scanner::Scanner(TextSource& input, DiagnosticSink& diagnostics)
     : input_(input), diagnostics_(diagnostics) {}
 
 Scanner::~Scanner() {

@@ -30,7 +30,7 @@ class Scanner {
     // The current match with everything examined beyond it must fit in this many bytes.
     static constexpr std::size_t windowSize = 16382;
 
-    Scanner(TextModeInput& input, DiagnosticSink& diagnostics);
+    Scanner(TextSource& input, DiagnosticSink& diagnostics);
     ~Scanner();
     Scanner(const Scanner&) = delete;
     Scanner& operator=(const Scanner&) = delete;
@@ -79,7 +79,7 @@ class Scanner {
             trivia_->triviaSkipped(kind, absolute(0), length);
     }
 
-    TextModeInput& input_;
+    TextSource& input_;
     DiagnosticSink& diagnostics_;
     char* buffer_ = nullptr;   // allocated on the first call, kept until the scanner goes
     std::size_t start_ = 0;    // where the current match begins
