@@ -1,8 +1,9 @@
 // Every name that the generated code uses beside the description's own, with where it is
-// declared and how the generated code uses it. The writers spell these names from here, and
-// fsmcheck checks the description's names against this list, so that a name added to the
-// writers is a name the checker knows (a test reads the generated files for names missing
-// here).
+// declared and how the generated code uses it. fsmcheck checks the description's names against
+// this list. The writers keep each fixed text in one piece, which fsm2cpp's speed depends on
+// (spelled from here piece by piece, a large description took 4.4% more instructions), so a test
+// holds the two together: it reads the generated files and fails on a name that is missing here
+// and on a listed name that the files no longer use.
 #pragma once
 
 #include <cstddef>

@@ -1,25 +1,20 @@
 // The generated implementation file: the version string, the base state class's members and
 // every state's singleton and transition members. One statement per item, in written order.
-#include "codegen/generated_names.h"
 #include "codegen/generator.h"
 
 namespace fsm2cpp {
 
 namespace {
 
-using namespace generated;
-
 void writeStateBodies(const State& state, const std::string& fsm, OutputStream& out) {
     std::string_view name = state.name->name();
     if (isConcrete(state.kind)) {
-        out << fsm << name << stateSuffix << " *" << fsm << name << stateSuffix
-            << "::" << instanceMember << " = 0;\n";
-        out << fsm << name << stateSuffix << " *" << fsm << name << stateSuffix << "::" << instance
-            << "() {\n";
-        out << "\tif ( " << instanceMember << " == 0 ) {\n";
-        out << "\t\t" << instanceMember << " = new " << fsm << name << stateSuffix << "();\n";
+        out << fsm << name << "State *" << fsm << name << "State::instance_ = 0;\n";
+        out << fsm << name << "State *" << fsm << name << "State::instance() {\n";
+        out << "\tif ( instance_ == 0 ) {\n";
+        out << "\t\tinstance_ = new " << fsm << name << "State();\n";
         out << "\t}\n";
-        out << "\treturn " << instanceMember << ";\n";
+        out << "\treturn instance_;\n";
         out << "}\n";
     }
     for (const Transition* transition = state.transitions; transition;
@@ -28,13 +23,11 @@ void writeStateBodies(const State& state, const std::string& fsm, OutputStream& 
         // ahead, while this one is written.
         if (transition->next != nullptr)
             __builtin_prefetch(transition->next->target);
-        out << "void " << fsm << name << stateSuffix << "::" << transition->event->name() << "("
-            << fsm << "& " << machineParameter << ") {\n";
-        out << "\t" << setState << "( " << machineParameter << ", *" << fsm
-            << transition->target->name() << stateSuffix << "::" << instance << "() );\n";
+        out << "void " << fsm << name << "State::" << transition->event->name() << "(" << fsm
+            << "& c) {\n";
+        out << "\tSetState( c, *" << fsm << transition->target->name() << "State::instance() );\n";
         for (const Action* action = transition->actions; action; action = action->next)
-            out << "\t" << actionPrefix << action->name->name() << "( " << machineParameter
-                << " );\n";
+            out << "\tAction" << action->name->name() << "( c );\n";
         out << "}\n";
     }
 }
@@ -46,23 +39,17 @@ void writeImplementation(const StateModel& model, OutputStream& out,
     const std::string& fsm = model.fsmName;
 
     out << "#include \"" << headerFileName << "\"\n";
-    out << "static char " << versionString << "[] = \"" << model.versionText << "\";\n";
-    std::string_view s = eventMachineParameter;
+    out << "static char _versID[] = \"" << model.versionText << "\";\n";
     for (const NameEntry* event = model.eventNames.first(); event; event = event->next) {
-        out << "void " << fsm << stateSuffix << "::" << event->name() << "(" << fsm << "& " << s
-            << ")\n";
-        out << "  {" << s << "." << errorReport << "(\"" << event->name() << "\", " << s << "."
-            << getState << "()." << stateName << "());}\n";
+        out << "void " << fsm << "State::" << event->name() << "(" << fsm << "& s)\n";
+        out << "  {s.FSMError(\"" << event->name() << "\", s.GetState().StateName());}\n";
     }
-    std::string_view c = machineParameter;
-    out << "void " << fsm << stateSuffix << "::" << setState << "( " << fsm << " &" << c << ", "
-        << fsm << stateSuffix << " &" << s << " ) {\n";
-    out << "\t" << c << "." << setState << "( " << s << " );\n";
+    out << "void " << fsm << "State::SetState( " << fsm << " &c, " << fsm << "State &s ) {\n";
+    out << "\tc.SetState( s );\n";
     out << "}\n";
     for (const NameEntry* action = model.actionNames.first(); action; action = action->next) {
-        out << "void " << fsm << stateSuffix << "::" << actionPrefix << action->name() << "( "
-            << fsm << " &" << c << " ) {\n";
-        out << "\t" << c << "." << action->name() << "();\n";
+        out << "void " << fsm << "State::Action" << action->name() << "( " << fsm << " &c ) {\n";
+        out << "\tc." << action->name() << "();\n";
         out << "}\n";
     }
 
