@@ -154,16 +154,32 @@ ProtocolPosition LineTable::positionAfter(std::size_t offset, int earlierLine) c
     return positionOnLine(offset, line);
 }
 
+std::size_t LineTable::characterStart(std::size_t offset) const {
+    offset = std::min(offset, text_.size());
+    for (int back = 0; back < 3 && offset > 0 && offset < text_.size() &&
+                       isContinuationByte(static_cast<unsigned char>(text_[offset]));
+         ++back)
+        --offset;
+    return offset;
+}
+
+// An offset inside a character, as a front-end place may end there, stands for the end of that
+// character, so that a position always falls between two characters in either encoding.
 ProtocolPosition LineTable::positionOnLine(std::size_t offset, std::size_t line) const {
     std::size_t start = protocolLineStarts_[line];
-    offset = std::min(offset, protocolLineEnd(line));
+    std::size_t end = protocolLineEnd(line);
+    offset = std::min(offset, end);
+    for (int ahead = 0; ahead < 3 && offset > start && offset < end &&
+                        isContinuationByte(static_cast<unsigned char>(text_[offset]));
+         ++ahead)
+        ++offset;
     if (encoding_ == PositionEncoding::UTF8)
         return {clampToInt(line), clampToInt(offset - start)};
     return {clampToInt(line), clampToInt(utf16UnitsBefore(offset) - utf16UnitsBefore(start))};
 }
 
 ProtocolRange LineTable::rangeOf(std::size_t begin, std::size_t end) const {
-    return {positionOf(begin), positionOf(std::max(begin, end))};
+    return {positionOf(characterStart(begin)), positionOf(std::max(begin, end))};
 }
 
 ProtocolRange LineTable::rangeOf(const SourcePlace& place) const {

@@ -55,6 +55,8 @@ class LineTable {
     // column, the line feed after a carriage return taking the carriage return's column.
     SourcePlace frontEndPlaceOf(std::size_t offset) const;
 
+    // An offset inside a character gives the position after it; a range's begin, the one
+    // before it.
     ProtocolPosition positionOf(std::size_t offset) const;
     // The same for an offset on the line given or after it, found by walking forward: for
     // offsets taken in order, each costs the lines between them.
@@ -86,6 +88,8 @@ class LineTable {
     void countUtf16Checkpoints();
     std::size_t frontEndLineEnd(std::size_t line) const; // the offset of its line feed
     ProtocolPosition positionOnLine(std::size_t offset, std::size_t line) const;
+    // The offset itself, or the start of the character it falls inside.
+    std::size_t characterStart(std::size_t offset) const;
     std::size_t protocolLineEnd(std::size_t line) const; // the offset of its line break
     // The UTF-16 code units of the text before the offset.
     std::size_t utf16UnitsBefore(std::size_t offset) const;

@@ -26,7 +26,9 @@ TEST(LineTable, PositionsOfOffsetsInBothEncodings) {
         {3, {0, 2}, {0, 2}},  // its LF belongs to no line: the line's end
         {4, {1, 0}, {1, 0}},  // "c"
         {5, {1, 1}, {1, 1}},  // "é"
+        {6, {1, 3}, {1, 2}},  // inside "é": after it
         {7, {1, 3}, {1, 2}},  // "😀"
+        {9, {1, 7}, {1, 4}},  // inside "😀": after it
         {11, {1, 7}, {1, 4}}, // "d"
         {12, {1, 8}, {1, 5}}, // the lone CR
         {13, {2, 0}, {2, 0}}, // "x"
@@ -41,6 +43,15 @@ TEST(LineTable, PositionsOfOffsetsInBothEncodings) {
         EXPECT_EQ(utf8.positionOf(test.offset), test.utf8) << test.offset;
         EXPECT_EQ(utf16.positionOf(test.offset), test.utf16) << test.offset;
     }
+}
+
+// A range whose ends fall inside characters covers them whole.
+TEST(LineTable, RangesInsideCharactersCoverThemWhole) {
+    LineTable utf8(mixed, PositionEncoding::UTF8), utf16(mixed, PositionEncoding::UTF16);
+    EXPECT_EQ(utf8.rangeOf(6, 6), (ProtocolRange{{1, 1}, {1, 3}}));
+    EXPECT_EQ(utf16.rangeOf(6, 6), (ProtocolRange{{1, 1}, {1, 2}}));
+    EXPECT_EQ(utf8.rangeOf(9, 10), (ProtocolRange{{1, 3}, {1, 7}}));
+    EXPECT_EQ(utf16.rangeOf(9, 10), (ProtocolRange{{1, 2}, {1, 4}}));
 }
 
 TEST(LineTable, OffsetsOfPositionsClampToTheLineAndToCharacterStarts) {

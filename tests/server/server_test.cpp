@@ -281,6 +281,36 @@ TEST(ServerPositions, ConvertsLineEndsAndCodeUnitsInBothEncodings) {
     }
 }
 
+// A syntax error's place counts bytes, and can end inside a character that the scanner stops
+// at: its range covers that whole character in every encoding, wherever the character stands.
+TEST(ServerPositions, ARangeEndsBetweenCharacters) {
+    struct Case {
+        const char* text;
+        int start;       // of the character on line 1, in either encoding
+        int utf8, utf16; // the end of the error's range on line 1
+    } cases[] = {
+        {"{Version 1\n\xc3\xa9\n", 0, 2, 1},         // é: two bytes, one unit
+        {"{Version 1\n\xe4\xb8\xad x\n", 0, 3, 1},   // a CJK character: three bytes
+        {"{Version 1\n\xf0\x9f\x98\x80\n", 0, 4, 2}, // an emoji: four bytes, two units
+        {"{Version 1\r\n\xc3\xa9\r\n", 0, 2, 1},     // after a CR LF
+        {"{Version 1\n  \xc3\xa9x", 2, 4, 3},        // after blanks, the text's last line
+    };
+    for (const Case& test : cases) {
+        for (const char* encoding : {"utf-8", "utf-16"}) {
+            Session session(Json{{"general", {{"positionEncodings", {encoding}}}}});
+            Json published = session.open(uri, test.text);
+            ASSERT_FALSE(published["diagnostics"].empty()) << test.text;
+            const Json& error = published["diagnostics"][0];
+            EXPECT_NE(error["message"].get<std::string>().find("found the version line"),
+                      std::string::npos);
+            int end = std::string(encoding) == "utf-8" ? test.utf8 : test.utf16;
+            EXPECT_EQ(error["range"], Json({{"start", {{"line", 1}, {"character", test.start}}},
+                                            {"end", {{"line", 1}, {"character", end}}}}))
+                << test.text << " in " << encoding;
+        }
+    }
+}
+
 // Long enough that a cost that grows with the square of the text takes far more than the few
 // seconds of CPU time that each session gets here (15 s).
 namespace {
