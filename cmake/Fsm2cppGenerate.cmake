@@ -107,13 +107,11 @@ function(fsm2cpp_generate target description)
         VERBATIM)
 
     target_sources("${target}" PRIVATE "${stamp}" "${header}" "${source}")
-    # The generated files draw two warnings by their fixed format: _versID is never used, and the
-    # FSM class's destructor deletes states whose destructor is not virtual. The header is compiled
-    # as part of every source that includes it, so its folder is a system include folder, whose
-    # warnings compilers do not report; the implementation file gets the two options itself.
+    # The generated implementation file draws one warning by its fixed format: _versID is never
+    # used; it gets the option that turns it off. The header's folder is a system include folder,
+    # so that the sources that include it see no warning from it.
     target_include_directories("${target}" SYSTEM PRIVATE "${output_directory}")
     set(gcc_or_clang "$<CXX_COMPILER_ID:GNU,Clang,AppleClang>")
     set_property(SOURCE "${source}" APPEND PROPERTY COMPILE_OPTIONS
-                 "$<${gcc_or_clang}:-Wno-unused-variable>"
-                 "$<${gcc_or_clang}:-Wno-delete-non-virtual-dtor>")
+                 "$<${gcc_or_clang}:-Wno-unused-variable>")
 endfunction()

@@ -32,6 +32,8 @@ inline constexpr std::string_view versionString = "_versID";
 inline constexpr std::string_view eventMachineParameter = "s";
 inline constexpr std::string_view machineParameter = "c";
 inline constexpr std::string_view stateParameter = "theState";
+// The local variable of instance() that holds a concrete state's one instance.
+inline constexpr std::string_view instanceVariable = "theInstance";
 
 // The header that the generated header includes first, and what it declares.
 inline constexpr std::string_view systemHeader = "stddef.h";
@@ -47,7 +49,7 @@ enum class NameScope {
     STATE_CLASS,         // a member of each concrete state's class
     MACHINE_CLASS,       // a member of the machine's class, which derives from the context
     CONTEXT_CLASS,       // a member of the context class that the generated code calls
-    MEMBER_PARAMETERS,   // a parameter of the generated member functions
+    MEMBER_PARAMETERS,   // a parameter or local variable of the generated member functions
     COMPOSED_NAMES,      // a part of the composed names
 };
 
@@ -88,6 +90,7 @@ inline constexpr GeneratedName generatedNames[] = {
     {generated::eventMachineParameter, NameScope::MEMBER_PARAMETERS, NameKind::PARAMETER, 0, false},
     {generated::machineParameter, NameScope::MEMBER_PARAMETERS, NameKind::PARAMETER, 0, false},
     {generated::stateParameter, NameScope::MEMBER_PARAMETERS, NameKind::PARAMETER, 0, false},
+    {generated::instanceVariable, NameScope::MEMBER_PARAMETERS, NameKind::DATA, 0, false},
     {"size_t", NameScope::SYSTEM_HEADER, NameKind::TYPE, 0, false},
     {"ptrdiff_t", NameScope::SYSTEM_HEADER, NameKind::TYPE, 0, false},
     {"max_align_t", NameScope::SYSTEM_HEADER, NameKind::TYPE, 0, false},

@@ -68,10 +68,9 @@ void writeHeader(const StateModel& model, OutputStream& out) {
     out << "\tconst " << fsm << "State& GetState() const {return *itsState;};\n";
     out << "\t " << fsm << "(): itsState( " << fsm << startingStateName(model)
         << "State::instance() ){}   // ctor\n";
+    // The state instances are shared by every machine and live until the process ends: the
+    // destructor deletes none of them.
     out << "\t~" << fsm << "() {\n";
-    for (const NameEntry* state = model.stateNames.first(); state; state = state->next)
-        if (isConcrete(state->state->kind))
-            out << "\t\tdelete " << fsm << state->name() << "State::instance();\n";
     out << "\t}\n";
     out << "  private:\n";
     out << "    " << fsm << "State* itsState;\n";

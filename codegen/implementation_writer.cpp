@@ -11,10 +11,11 @@ void writeStateBodies(const State& state, const std::string& fsm, OutputStream& 
     if (isConcrete(state.kind)) {
         out << fsm << name << "State *" << fsm << name << "State::instance_ = 0;\n";
         out << fsm << name << "State *" << fsm << name << "State::instance() {\n";
-        out << "\tif ( instance_ == 0 ) {\n";
-        out << "\t\tinstance_ = new " << fsm << name << "State();\n";
-        out << "\t}\n";
-        out << "\treturn instance_;\n";
+        // Made once on first use, race-free (a function-local static), and never deleted, so
+        // that machines in any number and in any threads share it safely.
+        out << "\tstatic " << fsm << name << "State *const theInstance = new " << fsm << name
+            << "State();\n";
+        out << "\treturn theInstance;\n";
         out << "}\n";
     }
     for (const Transition* transition = state.transitions; transition;

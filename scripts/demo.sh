@@ -21,6 +21,6 @@ echo "+ cd build/demo"
 echo "+ ../fsm2cpp < ../../examples/door/door.fsm"
 ../fsm2cpp <../../examples/door/door.fsm
 step ls
-step "${CXX:-c++}" -std=c++17 -Wall -Wno-unused-variable -Wno-delete-non-virtual-dtor \
+step "${CXX:-c++}" -std=c++17 -Wall -Wno-unused-variable \
     -I ../../examples/door -I . ../../examples/door/main.cpp door.cpp -o door
 step ./door

@@ -189,17 +189,17 @@ TEST(BigInput, MillionTopLevelStates) {
     const std::string& header = result.files["big.h"];
     const std::string& implementation = result.files["big.cpp"];
     EXPECT_GT(header.size() + implementation.size(), std::size_t(384) << 20);
-    EXPECT_EQ(count(header, "\t\tdelete Big"), 1000000u);
+    EXPECT_EQ(count(header, "\t\tdelete"), 0u);
     EXPECT_EQ(count(implementation, "State::instance_ = 0;\n"), 1000000u);
     EXPECT_NE(header.find("itsState( BigS0State::instance() )"), std::string::npos);
-    EXPECT_TRUE(endsWith(header, "\t\tdelete BigS0State::instance();\n\t}\n  private:\n"
+    EXPECT_TRUE(endsWith(header, "\t~Big() {\n\t}\n  private:\n"
                                  "    BigState* itsState;\n\tvoid SetState( BigState& theState ) "
                                  "{ itsState = &theState; }\n};\n#endif\n"));
     // The depth-first walk meets the first declared state last.
     EXPECT_TRUE(endsWith(implementation, "BigS0State *BigS0State::instance() {\n"
-                                         "\tif ( instance_ == 0 ) {\n"
-                                         "\t\tinstance_ = new BigS0State();\n"
-                                         "\t}\n\treturn instance_;\n}\n"));
+                                         "\tstatic BigS0State *const theInstance = "
+                                         "new BigS0State();\n"
+                                         "\treturn theInstance;\n}\n"));
 }
 
 // A hundred thousand levels of super states on a stack of half a megabyte: no part of the

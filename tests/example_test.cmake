@@ -31,9 +31,8 @@ endif()
 
 set(compile "${COMPILER}" -std=c++17 -I "${EXAMPLE_DIRECTORY}" -I "${WORK_DIRECTORY}")
 
-# Under -Wall -Wextra the generated code draws exactly two kinds of warning, which users are told
-# to turn off: the unused _versID, and deleting states whose destructor is not virtual (Clang
-# names the latter with a more specific flag of the same group).
+# Under -Wall -Wextra the generated code draws exactly one kind of warning, which users are told
+# to turn off: the unused _versID.
 execute_process(
     COMMAND ${compile} -Wall -Wextra -c "${NAME}.cpp" -o "${NAME}.o"
     WORKING_DIRECTORY "${WORK_DIRECTORY}"
@@ -45,13 +44,13 @@ endif()
 string(REGEX MATCHALL "\\[-W[a-z-]+\\]" flags "${warnings}")
 list(REMOVE_DUPLICATES flags)
 list(SORT flags)
-if(NOT flags MATCHES "^\\[-Wdelete(-non-abstract)?-non-virtual-dtor\\];\\[-Wunused-variable\\]$")
+if(NOT flags STREQUAL "[-Wunused-variable]")
     fail("the generated ${NAME}.cpp draws the warnings '${flags}':\n${warnings}")
 endif()
 
-# With those two turned off, everything builds with warnings as errors.
+# With that one turned off, everything builds with warnings as errors.
 execute_process(
-    COMMAND ${compile} -Wall -Wextra -Werror -Wno-unused-variable -Wno-delete-non-virtual-dtor
+    COMMAND ${compile} -Wall -Wextra -Werror -Wno-unused-variable
             "${EXAMPLE_DIRECTORY}/main.cpp" "${NAME}.cpp" -o "${NAME}"
     WORKING_DIRECTORY "${WORK_DIRECTORY}"
     RESULT_VARIABLE status

@@ -114,14 +114,18 @@ INSTANTIATE_TEST_SUITE_P(
         InitialCase{"NoConcreteState", "{ (S) { } }", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Header, DeletesConcreteInstancesInStateNamesOrder) {
+// The state instances are shared by every machine: the destructor deletes none of them, and
+// each instance() makes its instance once, the same way for every concrete state.
+TEST(Header, DestructorDeletesNoSharedInstance) {
     RunResult result =
         runProgram(fsm2cppPath(), "FSMName M { A { e C { } } (S) { } B : S * C * (T) : S * }");
     ASSERT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(linesStartingWith(result.files["m.h"], "\t\tdelete"),
-              (std::vector<std::string>{"\t\tdelete MBState::instance();",
-                                        "\t\tdelete MCState::instance();",
-                                        "\t\tdelete MAState::instance();"}));
+    EXPECT_NE(result.files["m.h"].find("\t~M() {\n\t}\n  private:\n"), std::string::npos);
+    EXPECT_EQ(linesStartingWith(result.files["m.h"], "\t\t"), std::vector<std::string>{});
+    EXPECT_EQ(linesStartingWith(result.files["m.cpp"], "\tstatic "),
+              (std::vector<std::string>{"\tstatic MCState *const theInstance = new MCState();",
+                                        "\tstatic MBState *const theInstance = new MBState();",
+                                        "\tstatic MAState *const theInstance = new MAState();"}));
 }
 
 TEST(Implementation, VersionTextIsWrittenUnescaped) {

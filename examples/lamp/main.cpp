@@ -5,8 +5,6 @@
 #include <cstdio>
 
 int main() {
-    // The one machine of this process: the generated state objects are shared, and the
-    // destructor of a Lamp deletes them.
     Lamp lamp;
     lamp.currentState = [&lamp] { return lamp.GetState().StateName(); };
 

@@ -5,8 +5,6 @@
 #include <cstdio>
 
 int main() {
-    // The one machine of this process: the generated state objects are shared, and the
-    // destructor of a Player deletes them.
     Player player;
     player.currentState = [&player] { return player.GetState().StateName(); };
 

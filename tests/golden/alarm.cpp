@@ -46,10 +46,8 @@ void AlarmTriggeredState::silence(Alarm& c) {
 }
 AlarmRingingState *AlarmRingingState::instance_ = 0;
 AlarmRingingState *AlarmRingingState::instance() {
-	if ( instance_ == 0 ) {
-		instance_ = new AlarmRingingState();
-	}
-	return instance_;
+	static AlarmRingingState *const theInstance = new AlarmRingingState();
+	return theInstance;
 }
 void AlarmRingingState::expire(Alarm& c) {
 	SetState( c, *AlarmRingingState::instance() );
@@ -57,10 +55,8 @@ void AlarmRingingState::expire(Alarm& c) {
 }
 AlarmWatchingState *AlarmWatchingState::instance_ = 0;
 AlarmWatchingState *AlarmWatchingState::instance() {
-	if ( instance_ == 0 ) {
-		instance_ = new AlarmWatchingState();
-	}
-	return instance_;
+	static AlarmWatchingState *const theInstance = new AlarmWatchingState();
+	return theInstance;
 }
 void AlarmWatchingState::test(Alarm& c) {
 	SetState( c, *AlarmWatchingState::instance() );
@@ -73,20 +69,16 @@ void AlarmWatchingState::sense(Alarm& c) {
 }
 AlarmExitingState *AlarmExitingState::instance_ = 0;
 AlarmExitingState *AlarmExitingState::instance() {
-	if ( instance_ == 0 ) {
-		instance_ = new AlarmExitingState();
-	}
-	return instance_;
+	static AlarmExitingState *const theInstance = new AlarmExitingState();
+	return theInstance;
 }
 void AlarmExitingState::expire(Alarm& c) {
 	SetState( c, *AlarmWatchingState::instance() );
 }
 AlarmIdleState *AlarmIdleState::instance_ = 0;
 AlarmIdleState *AlarmIdleState::instance() {
-	if ( instance_ == 0 ) {
-		instance_ = new AlarmIdleState();
-	}
-	return instance_;
+	static AlarmIdleState *const theInstance = new AlarmIdleState();
+	return theInstance;
 }
 void AlarmIdleState::panic(Alarm& c) {
 	SetState( c, *AlarmRingingState::instance() );

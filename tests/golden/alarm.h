@@ -98,10 +98,6 @@ class Alarm : public AlarmPanel {
 	const AlarmState& GetState() const {return *itsState;};
 	 Alarm(): itsState( AlarmIdleState::instance() ){}   // ctor
 	~Alarm() {
-		delete AlarmRingingState::instance();
-		delete AlarmWatchingState::instance();
-		delete AlarmExitingState::instance();
-		delete AlarmIdleState::instance();
 	}
   private:
     AlarmState* itsState;

@@ -27,17 +27,13 @@ void DoorState::ActionthrowBolt( Door &c ) {
 }
 DoorJammedState *DoorJammedState::instance_ = 0;
 DoorJammedState *DoorJammedState::instance() {
-	if ( instance_ == 0 ) {
-		instance_ = new DoorJammedState();
-	}
-	return instance_;
+	static DoorJammedState *const theInstance = new DoorJammedState();
+	return theInstance;
 }
 DoorLockedState *DoorLockedState::instance_ = 0;
 DoorLockedState *DoorLockedState::instance() {
-	if ( instance_ == 0 ) {
-		instance_ = new DoorLockedState();
-	}
-	return instance_;
+	static DoorLockedState *const theInstance = new DoorLockedState();
+	return theInstance;
 }
 void DoorLockedState::knock(Door& c) {
 	SetState( c, *DoorLockedState::instance() );
@@ -47,10 +43,8 @@ void DoorLockedState::unlock(Door& c) {
 }
 DoorOpenedState *DoorOpenedState::instance_ = 0;
 DoorOpenedState *DoorOpenedState::instance() {
-	if ( instance_ == 0 ) {
-		instance_ = new DoorOpenedState();
-	}
-	return instance_;
+	static DoorOpenedState *const theInstance = new DoorOpenedState();
+	return theInstance;
 }
 void DoorOpenedState::close(Door& c) {
 	SetState( c, *DoorClosedState::instance() );
@@ -58,10 +52,8 @@ void DoorOpenedState::close(Door& c) {
 }
 DoorClosedState *DoorClosedState::instance_ = 0;
 DoorClosedState *DoorClosedState::instance() {
-	if ( instance_ == 0 ) {
-		instance_ = new DoorClosedState();
-	}
-	return instance_;
+	static DoorClosedState *const theInstance = new DoorClosedState();
+	return theInstance;
 }
 void DoorClosedState::knock(Door& c) {
 	SetState( c, *DoorClosedState::instance() );

@@ -82,10 +82,6 @@ class Door : public DoorControl {
 	const DoorState& GetState() const {return *itsState;};
 	 Door(): itsState( DoorClosedState::instance() ){}   // ctor
 	~Door() {
-		delete DoorJammedState::instance();
-		delete DoorOpenedState::instance();
-		delete DoorLockedState::instance();
-		delete DoorClosedState::instance();
 	}
   private:
     DoorState* itsState;

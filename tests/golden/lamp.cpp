@@ -13,10 +13,8 @@ void LampState::ActionturnOn( Lamp &c ) {
 }
 LampOnState *LampOnState::instance_ = 0;
 LampOnState *LampOnState::instance() {
-	if ( instance_ == 0 ) {
-		instance_ = new LampOnState();
-	}
-	return instance_;
+	static LampOnState *const theInstance = new LampOnState();
+	return theInstance;
 }
 void LampOnState::switch(Lamp& c) {
 	SetState( c, *LampOffState::instance() );
@@ -24,10 +22,8 @@ void LampOnState::switch(Lamp& c) {
 }
 LampOffState *LampOffState::instance_ = 0;
 LampOffState *LampOffState::instance() {
-	if ( instance_ == 0 ) {
-		instance_ = new LampOffState();
-	}
-	return instance_;
+	static LampOffState *const theInstance = new LampOffState();
+	return theInstance;
 }
 void LampOffState::switch(Lamp& c) {
 	SetState( c, *LampOnState::instance() );

@@ -44,8 +44,6 @@ class Lamp : public LampBase {
 	const LampState& GetState() const {return *itsState;};
 	 Lamp(): itsState( LampOffState::instance() ){}   // ctor
 	~Lamp() {
-		delete LampOnState::instance();
-		delete LampOffState::instance();
 	}
   private:
     LampState* itsState;

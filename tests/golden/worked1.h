@@ -47,8 +47,6 @@ class Door : public DoorControl {
 	const DoorState& GetState() const {return *itsState;};
 	 Door(): itsState( DoorClosedState::instance() ){}   // ctor
 	~Door() {
-		delete DoorOpenedState::instance();
-		delete DoorClosedState::instance();
 	}
   private:
     DoorState* itsState;

@@ -18,10 +18,8 @@ void DoorPoweredState::powerFail(Door& c) {
 }
 DoorOpenedState *DoorOpenedState::instance_ = 0;
 DoorOpenedState *DoorOpenedState::instance() {
-	if ( instance_ == 0 ) {
-		instance_ = new DoorOpenedState();
-	}
-	return instance_;
+	static DoorOpenedState *const theInstance = new DoorOpenedState();
+	return theInstance;
 }
 void DoorOpenedState::close(Door& c) {
 	SetState( c, *DoorClosedState::instance() );
@@ -29,10 +27,8 @@ void DoorOpenedState::close(Door& c) {
 }
 DoorClosedState *DoorClosedState::instance_ = 0;
 DoorClosedState *DoorClosedState::instance() {
-	if ( instance_ == 0 ) {
-		instance_ = new DoorClosedState();
-	}
-	return instance_;
+	static DoorClosedState *const theInstance = new DoorClosedState();
+	return theInstance;
 }
 void DoorClosedState::open(Door& c) {
 	SetState( c, *DoorOpenedState::instance() );

@@ -1,0 +1,5 @@
+#include ".h"
+static char _versID[] = "No Version.";
+void State::SetState(  &c, State &s ) {
+	c.SetState( s );
+}
