@@ -1,5 +1,7 @@
 #include "sim/machine.h"
 
+#include "codegen/generated_names.h"
+
 #include <algorithm>
 
 namespace fsm2cpp {
@@ -89,6 +91,7 @@ Machine::Machine(const StateModel& model, bool withLookup) : model_(&model) {
     transitions_.reserve(transitionCount);
     for (std::size_t i = 0; i < events_.size(); ++i)
         setNumber(eventNumbers_, events_[i], std::int32_t(i));
+    noteHiddenActions(model);
 
     for (std::int32_t number = 0; number < stateCount(); ++number) {
         StateEntry& entry = states_[number];
@@ -127,6 +130,36 @@ Machine::Machine(const StateModel& model, bool withLookup) : model_(&model) {
         start_ = none;
         valid_ = false;
     }
+}
+
+namespace {
+
+// A member function of the machine's class that an action's call, without arguments, reaches.
+bool isCallableMachineMember(std::string_view name) {
+    const GeneratedName* member = findGeneratedName(name, NameScope::MACHINE_CLASS);
+    return member != nullptr && member->kind == NameKind::FUNCTION && member->parameters == 0;
+}
+
+} // namespace
+
+void Machine::noteHiddenActions(const StateModel& model) {
+    for (const NameEntry* action = model.actionNames.first(); action; action = action->next) {
+        std::int32_t target = findEvent(action->name());
+        if (target == none && isCallableMachineMember(action->name()))
+            target = machineMember;
+        if (target == none)
+            continue;
+        setNumber(actionTargets_, action, target);
+        anyActionHidden_ = true;
+        actionsFireEvents_ = actionsFireEvents_ || target >= 0;
+    }
+}
+
+bool actionsFireEvents(const StateModel& model) {
+    for (const NameEntry* action = model.actionNames.first(); action; action = action->next)
+        if (model.eventNames.find(action->name()) != nullptr)
+            return true;
+    return false;
 }
 
 std::int32_t Machine::numberOf(const State* state) const {
@@ -176,6 +209,186 @@ std::int32_t Resolver::resolve(const Machine& machine, std::int32_t state, std::
     for (std::int32_t at : passed_)
         resolved_.set(std::uint32_t(at), std::uint32_t(event), found);
     return found;
+}
+
+namespace {
+
+std::uint32_t capped(std::uint64_t value, std::uint32_t limit) {
+    return value > limit ? limit + 1 : std::uint32_t(value);
+}
+
+// What a pair does once its nested events have run.
+struct PairResult {
+    std::int32_t after = Machine::none; // the state it leaves the machine in, unless endless
+    std::uint32_t events = 0;           // its nested events, capped above mostEvents
+    std::uint32_t depth = 0;            // how deep they nest, capped above deepest
+    bool endless = false;
+};
+
+// A depth-first walk over the pairs, with a stack of its own, so that a long chain costs no
+// stack of the process; each pair is followed once, and what it did is kept.
+class NestedFollower {
+  public:
+    explicit NestedFollower(const Machine& machine) : machine_(machine) {}
+
+    NestedEvents run() {
+        std::vector<bool> candidate(std::size_t(machine_.eventCount()), false);
+        for (std::int32_t index = 0; index < machine_.transitionCount(); ++index)
+            if (firesEvents(machine_.transition(index)))
+                candidate[std::size_t(machine_.transition(index).event)] = true;
+        for (std::int32_t state = 0; state < machine_.stateCount(); ++state) {
+            if (!machine_.isConcreteState(state))
+                continue;
+            for (std::int32_t event = 0; event < machine_.eventCount(); ++event)
+                if (candidate[std::size_t(event)])
+                    followFrom(state, event);
+        }
+        return std::move(report_);
+    }
+
+  private:
+    struct Frame {
+        NestedLink link;          // the pair, and the action running or next to run
+        std::int32_t current = 0; // the machine's state at this point
+        std::size_t result = 0;   // the pair's place in results_
+        PairResult done;          // what the pair has done so far
+    };
+
+    bool firesEvents(const MachineTransition& transition) const {
+        for (const Action* action = transition.record->actions; action; action = action->next)
+            if (machine_.actionTarget(action->name) >= 0)
+                return true;
+        return false;
+    }
+
+    void followFrom(std::int32_t state, std::int32_t event) {
+        PairResult result;
+        if (!enter(state, event, result)) {
+            while (!frames_.empty())
+                if (!advance())
+                    finish();
+            result = results_[findResult(state, event)];
+        }
+        if (result.endless || result.events == 0 || report_.overLimit.state != Machine::none)
+            return;
+        if (result.events > NestedEvents::mostEvents || result.depth > NestedEvents::deepest) {
+            report_.overLimit = {state, event, nullptr};
+            report_.overLimitEvents = result.events;
+            report_.overLimitDepth = result.depth;
+        }
+    }
+
+    std::size_t findResult(std::int32_t state, std::int32_t event) const {
+        return std::size_t(ids_.find(std::uint32_t(state), std::uint32_t(event)));
+    }
+
+    // What the pair did, when that is known without following it: an event not handled, a
+    // transition that fires no event, a pair followed before, or one still running (a chain
+    // without end). Otherwise the pair goes on the stack, and false.
+    bool enter(std::int32_t state, std::int32_t event, PairResult& result) {
+        std::int32_t index = resolver_.resolve(machine_, state, event);
+        if (index == Machine::none) {
+            result.after = state;
+            return true;
+        }
+        const MachineTransition& transition = machine_.transition(index);
+        if (!firesEvents(transition)) {
+            result.after = transition.target;
+            return true;
+        }
+        std::int32_t known = ids_.find(std::uint32_t(state), std::uint32_t(event));
+        if (known != PairTable::absent) {
+            auto position = running_[std::size_t(known)];
+            if (position != notRunning)
+                noteEndless(position);
+            result = position != notRunning ? endlessResult() : results_[std::size_t(known)];
+            return true;
+        }
+        ids_.set(std::uint32_t(state), std::uint32_t(event), std::int32_t(results_.size()));
+        results_.emplace_back();
+        running_.push_back(frames_.size());
+        Frame frame;
+        frame.link = {state, event, transition.record->actions};
+        frame.current = transition.target;
+        frame.result = results_.size() - 1;
+        frames_.push_back(frame);
+        return false;
+    }
+
+    static PairResult endlessResult() {
+        PairResult result;
+        result.endless = true;
+        return result;
+    }
+
+    void noteEndless(std::size_t position) {
+        std::vector<NestedLink> chain;
+        for (std::size_t at = position; at < frames_.size(); ++at)
+            chain.push_back(frames_[at].link);
+        report_.endless.push_back(std::move(chain));
+    }
+
+    // Runs the top frame's actions up to the next nested event that must be followed, which it
+    // puts on the stack: true. False when the frame is done.
+    bool advance() {
+        for (;;) {
+            Frame& frame = frames_.back();
+            const Action* action = frame.link.action;
+            if (action == nullptr || frame.done.endless)
+                return false;
+            std::int32_t event = machine_.actionTarget(action->name);
+            if (event < 0) {
+                frame.link.action = action->next;
+                continue;
+            }
+            PairResult nested;
+            if (!enter(frame.current, event, nested))
+                return true;
+            apply(frames_.back(), nested);
+        }
+    }
+
+    // A nested event's result into the frame whose action fired it, which then goes on.
+    static void apply(Frame& frame, const PairResult& nested) {
+        frame.done.events =
+            capped(std::uint64_t(frame.done.events) + 1 + nested.events, NestedEvents::mostEvents);
+        frame.done.depth = std::max(frame.done.depth,
+                                    capped(std::uint64_t(nested.depth) + 1, NestedEvents::deepest));
+        frame.done.endless = frame.done.endless || nested.endless;
+        if (!nested.endless)
+            frame.current = nested.after;
+        frame.link.action = frame.link.action->next;
+    }
+
+    void finish() {
+        Frame frame = frames_.back();
+        frames_.pop_back();
+        frame.done.after = frame.current;
+        results_[frame.result] = frame.done;
+        running_[frame.result] = notRunning;
+        bool runaway = frame.done.endless || frame.done.events > NestedEvents::mostEvents ||
+                       frame.done.depth > NestedEvents::deepest;
+        report_.stateAfter.set(std::uint32_t(frame.link.state), std::uint32_t(frame.link.event),
+                               runaway ? NestedEvents::runaway : frame.current);
+        if (!frames_.empty())
+            apply(frames_.back(), frame.done);
+    }
+
+    static constexpr std::size_t notRunning = ~std::size_t(0);
+
+    const Machine& machine_;
+    Resolver resolver_;
+    PairTable ids_; // a pair's place in results_ and running_
+    std::vector<PairResult> results_;
+    std::vector<std::size_t> running_; // the pair's place on the stack, or notRunning
+    std::vector<Frame> frames_;
+    NestedEvents report_;
+};
+
+} // namespace
+
+NestedEvents followNestedEvents(const Machine& machine) {
+    return NestedFollower(machine).run();
 }
 
 } // namespace fsm2cpp

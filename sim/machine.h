@@ -85,6 +85,7 @@ class Machine {
     std::int32_t findEvent(std::string_view name) const;
 
     const MachineTransition& transition(std::int32_t index) const { return transitions_[index]; }
+    std::int32_t transitionCount() const { return std::int32_t(transitions_.size()); }
     // The state's own transition on the event, or none.
     std::int32_t ownTransition(std::int32_t state, std::int32_t event) const {
         std::int32_t found = own_.find(std::uint32_t(state), std::uint32_t(event));
@@ -95,8 +96,23 @@ class Machine {
     std::int32_t firstTransition(std::int32_t state) const { return states_[state].first; }
     std::int32_t endOfTransitions(std::int32_t state) const { return states_[state].end; }
 
+    // What the generated code calls for an action: it calls the action's name on the machine
+    // object, where a member of the machine's own class hides the context's function.
+    static constexpr std::int32_t machineMember = -3; // a member function that changes nothing
+    // The number of the event of the action's name, machineMember, or none for the context's
+    // function.
+    std::int32_t actionTarget(const NameEntry* action) const {
+        if (!anyActionHidden_)
+            return none;
+        std::int32_t found = findNumber(actionTargets_, action);
+        return found == PairTable::absent ? none : found;
+    }
+    // Whether some action has an event's name, so that it fires that event.
+    bool actionsFireEvents() const { return actionsFireEvents_; }
+
   private:
     std::int32_t numberOf(const State* state) const;
+    void noteHiddenActions(const StateModel& model);
 
     struct StateEntry {
         const State* record = nullptr;
@@ -112,9 +128,15 @@ class Machine {
     PairTable eventNumbers_; // by the address of the event's name entry
     const StateModel* model_ = nullptr;
     PairTable own_;
+    PairTable actionTargets_; // by the address of the action's name entry, for hidden actions
     std::int32_t start_ = none;
     bool valid_ = true;
+    bool anyActionHidden_ = false;
+    bool actionsFireEvents_ = false;
 };
+
+// Whether some action of the model has the name of one of its events.
+bool actionsFireEvents(const StateModel& model);
 
 // Whether the generated code of a model has a defined behaviour, as Machine::valid says,
 // checked without building the tables: every next state and the start state are concrete.
@@ -133,5 +155,42 @@ class Resolver {
     PairTable resolved_;
     std::vector<std::int32_t> passed_;
 };
+
+// The nested events of a machine whose actions fire events. An action named like an event runs
+// that event from the state current at that point, and returns when it is done, so what a pair
+// of a concrete state and an event does depends on the pair alone: followed once for every pair
+// whose transition has such an action, it either ends, in a known state, or comes back to a pair
+// still running and never ends (the generated code recurses until its stack runs out).
+struct NestedLink {
+    std::int32_t state = -1;
+    std::int32_t event = -1;
+    const Action* action = nullptr; // the action of the pair's transition that fires the next link
+};
+struct NestedEvents {
+    // How far fsmsim follows the nested events of one event: more than this many in all, or
+    // nested deeper than this, and the machine is not run.
+    static constexpr std::uint32_t mostEvents = 10000;
+    static constexpr std::uint32_t deepest = 100;
+
+    // Each chain that never ends, once: its links in the order they run, the last one's action
+    // firing the first link's pair again. In the order found: by state, then by event.
+    std::vector<std::vector<NestedLink>> endless;
+    // The first pair, by state and then event, that ends but beyond the limits; state is none
+    // when there is none.
+    NestedLink overLimit;
+    std::uint32_t overLimitEvents = 0; // its nested events, mostEvents + 1 for more
+    std::uint32_t overLimitDepth = 0;  // how deep they nest, deepest + 1 for deeper
+    // For each pair followed: the state after it, or runaway (never ends, or beyond the limits).
+    static constexpr std::int32_t runaway = -4;
+    PairTable stateAfter;
+
+    // The state after the pair, runaway, or none when the pair's transition fires no event.
+    std::int32_t after(std::int32_t state, std::int32_t event) const {
+        std::int32_t found = stateAfter.find(std::uint32_t(state), std::uint32_t(event));
+        return found == PairTable::absent ? Machine::none : found;
+    }
+};
+// The machine must be valid and built with its look-up table.
+NestedEvents followNestedEvents(const Machine& machine);
 
 } // namespace fsm2cpp

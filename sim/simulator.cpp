@@ -10,6 +10,8 @@ struct Simulator::Dispatch {
 
 Simulator::Simulator(const StateModel& model)
     : machine_(std::make_shared<const Machine>(model)), dispatch_(std::make_unique<Dispatch>()) {
+    if (machine_->valid() && machine_->actionsFireEvents())
+        nested_ = std::make_shared<const NestedEvents>(followNestedEvents(*machine_));
     reset();
 }
 
@@ -18,12 +20,13 @@ Simulator::Simulator(Simulator&&) noexcept = default;
 Simulator& Simulator::operator=(Simulator&&) noexcept = default;
 
 Simulator::Simulator(const Simulator& other)
-    : machine_(other.machine_), dispatch_(std::make_unique<Dispatch>(*other.dispatch_)),
-      current_(other.current_) {}
+    : machine_(other.machine_), nested_(other.nested_),
+      dispatch_(std::make_unique<Dispatch>(*other.dispatch_)), current_(other.current_) {}
 
 Simulator& Simulator::operator=(const Simulator& other) {
     if (this != &other) {
         machine_ = other.machine_;
+        nested_ = other.nested_;
         dispatch_ = std::make_unique<Dispatch>(*other.dispatch_);
         current_ = other.current_;
     }
@@ -41,31 +44,85 @@ std::string_view Simulator::currentState() const {
 
 Step Simulator::fire(std::string_view event) {
     Step step;
-    step.from = currentState();
     std::int32_t number = machine_->findEvent(event);
     if (number == Machine::none) {
         step.event = event;
+        step.from = step.to = step.next = currentState();
         step.isEvent = false;
-        step.to = step.from;
         return step;
     }
-    step.event = machine_->eventName(number);
+    if (nested_ != nullptr && current_ != Machine::none &&
+        nested_->after(current_, number) == NestedEvents::runaway) {
+        step.event = machine_->eventName(number);
+        step.from = step.to = step.next = currentState();
+        step.runaway = true;
+        return step;
+    }
+    run(number, step);
+    return step;
+}
+
+// One event, and the events that its actions fire, each in turn; the machine's nested events
+// are known to end within NestedEvents' limits, so the recursion is as deep as they nest.
+void Simulator::run(std::int32_t event, Step& step) {
+    step.event = machine_->eventName(event);
+    step.from = currentState();
     std::int32_t index = current_ == Machine::none
                              ? Machine::none
-                             : dispatch_->resolver.resolve(*machine_, current_, number);
+                             : dispatch_->resolver.resolve(*machine_, current_, event);
     if (index == Machine::none) {
-        step.to = step.from;
-        return step;
+        step.to = step.next = step.from;
+        return;
     }
     const MachineTransition& transition = machine_->transition(index);
     current_ = transition.target;
     step.handled = true;
-    step.to = currentState();
+    step.next = currentState();
     step.by = machine_->stateName(transition.owner);
     for (const Action* action = transition.record->actions; action != nullptr;
-         action = action->next)
+         action = action->next) {
         step.actions.push_back(action->name->name());
-    return step;
+        std::int32_t target = machine_->actionTarget(action->name);
+        if (target == Machine::none) {
+            step.calls.push_back(ActionCall::CONTEXT);
+        } else if (target == Machine::machineMember) {
+            step.calls.push_back(ActionCall::MEMBER);
+        } else {
+            step.calls.push_back(ActionCall::EVENT);
+            step.nested.emplace_back();
+            run(target, step.nested.back());
+        }
+    }
+    step.to = currentState();
+}
+
+namespace {
+
+void appendContextCalls(const Step& step, std::vector<ContextCall>& calls) {
+    if (!step.handled) {
+        if (step.isEvent && !step.runaway)
+            calls.push_back({true, step.event, step.from});
+        return;
+    }
+    std::string_view state = step.next;
+    std::size_t nested = 0;
+    for (std::size_t i = 0; i < step.actions.size(); ++i) {
+        if (step.calls[i] == ActionCall::CONTEXT) {
+            calls.push_back({false, step.actions[i], state});
+        } else if (step.calls[i] == ActionCall::EVENT) {
+            const Step& inner = step.nested[nested++];
+            appendContextCalls(inner, calls);
+            state = inner.to;
+        }
+    }
+}
+
+} // namespace
+
+std::vector<ContextCall> contextCalls(const Step& step) {
+    std::vector<ContextCall> calls;
+    appendContextCalls(step, calls);
+    return calls;
 }
 
 void Simulator::reset() {

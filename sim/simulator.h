@@ -2,7 +2,11 @@
 // generated constructor names; an event runs the current state's own transition on it, else
 // that of its nearest super state that has one, which first makes the next state current and
 // then runs the actions in the order written; an event without such a transition calls
-// FSMError(event, current state) and the state stays. Nothing here reads or writes a file.
+// FSMError(event, current state) and the state stays. The generated code calls each action by
+// its name on the machine object, so an action named like an event runs that event, nested,
+// from the state current at that point, and one named like another member function of the
+// machine's class runs that member; the context receives neither. Nothing here reads or writes
+// a file.
 #pragma once
 
 #include "analysis/analysis.h"
@@ -18,18 +22,52 @@
 namespace fsm2cpp {
 
 class Machine;
+struct NestedEvents;
 
-// What one event did. The names are views of the model's names, valid while the model lives;
-// for a name that is no event of the machine, event is a view of the caller's text.
+// What an action of a transition calls in the generated code.
+enum class ActionCall : unsigned char {
+    CONTEXT, // the context's member function: the context receives the action
+    EVENT,   // the machine's member for the event of that name, which hides the context's: the
+             // event runs, nested, from the state current at that point (a Step in nested)
+    MEMBER,  // another member function of the machine's class (GetState), which hides the
+             // context's: it runs and changes nothing
+};
+
+// What one event did, its nested events included. The names are views of the model's names,
+// valid while the model lives; for a name that is no event of the machine, event is a view of
+// the caller's text.
 struct Step {
     std::string_view event;
-    std::string_view from;
-    bool isEvent = true;  // false: the name is no event of the machine, and nothing happened
-    bool handled = false; // false: the generated code calls FSMError(event, from); the state stays
-    std::string_view to;  // the state after the step; from when not handled
-    std::string_view by;  // the state whose transition ran: from or one of its super states
-    std::vector<std::string_view> actions; // in the order they run, after the state has changed
+    std::string_view from; // the state current when the event came
+    bool isEvent = true;   // false: the name is no event of the machine, and nothing happened
+    bool handled = false;  // false: the generated code calls FSMError(event, from); the state
+                           // stays (or, with runaway, nothing runs)
+    std::string_view to;   // the state after the step, its nested events run; from when not
+                           // handled
+    std::string_view next; // the transition's next state, which it makes current before its
+                           // actions run; it is to unless a nested event moves on; from when not
+                           // handled
+    std::string_view by;   // the state whose transition ran: from or one of its super states
+    std::vector<std::string_view> actions; // the transition's, in the order they run, after the
+                                           // state has changed
+    std::vector<ActionCall> calls;         // what each of actions calls, one for each
+    std::vector<Step> nested;              // the steps of the actions that call events, in order
+    // Not handled, and nothing run: the event in this state sets off nested events without end,
+    // where the generated code recurses until its stack runs out, or more of them than the
+    // simulator follows (NestedEvents in sim/machine.h). checkRun refuses a machine where an
+    // event can do that, so only a model that checkRun did not accept gives it.
+    bool runaway = false;
 };
+
+// What the context receives during a step, nested events included, in the order it receives
+// it: the context's actions, each with the state current when it runs, and FSMError for each
+// event not handled.
+struct ContextCall {
+    bool error = false;     // FSMError(name, state); else the context's action name
+    std::string_view name;  // the action, or the event that was not handled
+    std::string_view state; // the state current when the context was called
+};
+std::vector<ContextCall> contextCalls(const Step& step);
 
 // One event of the machine, as the current state sees it.
 struct EventStatus {
@@ -69,8 +107,11 @@ class Simulator {
 
   private:
     struct Dispatch;
+    void run(std::int32_t event, Step& step);
+
     std::shared_ptr<const Machine> machine_;
-    std::unique_ptr<Dispatch> dispatch_; // what this simulator has resolved so far
+    std::shared_ptr<const NestedEvents> nested_; // when some action fires an event
+    std::unique_ptr<Dispatch> dispatch_;         // what this simulator has resolved so far
     std::int32_t current_ = -1;
 };
 
