@@ -1,14 +1,19 @@
 // fsmsim: runs a machine from its description as the code that fsm2cpp generates would run it.
 // The events come from the command line, from standard input one a line, or, on a terminal,
 // from an interactive prompt; --cover prints event sequences that take every transition, and
-// --replay compares a stored JSON Lines trace step by step. The trace goes to standard output,
-// fsmcheck's findings and fsmsim's messages to standard error. No file is ever written.
+// --replay compares a stored JSON Lines trace step by step; --paths prints paths that take every
+// transition, --emit-test writes tests of the generated code from them, and --table prints the
+// state-by-event table. The output goes to standard output, fsmcheck's findings and fsmsim's
+// messages to standard error. No file is written but the stand-in context of --stub-context.
 #include "analysis/analysis.h"
 #include "check/edit_distance.h"
 #include "check/render.h"
 #include "driver/process.h"
 #include "driver/version.h"
+#include "sim/paths.h"
 #include "sim/simulator.h"
+#include "sim/table.h"
+#include "sim/test_emitter.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +25,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -46,6 +52,15 @@ constexpr const char* usageText =
     "                     compare each step with it\n"
     "  --list-events      print the machine's events, one a line, in the order the\n"
     "                     description first names them\n"
+    "  --paths[=all]      print paths from the start that together take every transition\n"
+    "                     that can be taken, as JSON Lines; =all adds a path for every\n"
+    "                     event a reachable state does not handle, ending in FSMError\n"
+    "  --emit-test=KIND   write a test of the generated code with one test per path: gtest\n"
+    "                     (a GoogleTest source) or plain (a program without a framework)\n"
+    "  --stub-context=DIR with --emit-test, also write into DIR a stand-in for the context\n"
+    "                     class that records its calls, which the test then checks\n"
+    "  --table            print the state-by-event table, in Markdown (--format=json: one\n"
+    "                     JSON object)\n"
     "  --no-warnings      do not show warnings about the description\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
@@ -53,8 +68,9 @@ constexpr const char* usageText =
     "A description that fsm2cpp rejects, or whose behaviour is not defined, is not run;\n"
     "fsmcheck's messages say why.\n"
     "Exit status: 0 done, or the replay matched; 1 the machine cannot be run, an EVENT is not\n"
-    "one of its events, the replay differs, or standard output cannot be written; 2 a usage\n"
-    "error, or a file that cannot be read or is not a trace.\n";
+    "one of its events, the replay differs, the stand-in context cannot be written, or\n"
+    "standard output cannot be written; 2 a usage error, or a file that cannot be read or is\n"
+    "not a trace.\n";
 
 constexpr const char* interactiveHelp =
     "Type one or more events, separated by blanks, or a command:\n"
@@ -66,7 +82,7 @@ constexpr const char* interactiveHelp =
     "  :quit           leave (so does Ctrl-D)\n"
     "Ctrl-C drops the line being typed.\n";
 
-enum class Mode { RUN, COVER, REPLAY, LIST_EVENTS };
+enum class Mode { RUN, COVER, REPLAY, LIST_EVENTS, PATHS, EMIT_TEST, TABLE };
 enum class Format { TEXT, JSON };
 
 struct Settings {
@@ -77,6 +93,10 @@ struct Settings {
     bool haveFile = false;
     std::vector<std::string> events;
     std::string trace;
+    bool formatGiven = false;
+    bool errorPaths = false; // --paths=all
+    TestFramework framework = TestFramework::GTEST;
+    std::string stubDirectory;
 };
 
 constexpr int usageStatus = 2;
@@ -165,10 +185,30 @@ class Output {
 
 // The option that chose a mode other than running events.
 std::string optionOf(Mode mode) {
-    return mode == Mode::COVER ? "--cover" : mode == Mode::REPLAY ? "--replay" : "--list-events";
+    switch (mode) {
+    case Mode::COVER:
+        return "--cover";
+    case Mode::REPLAY:
+        return "--replay";
+    case Mode::PATHS:
+        return "--paths";
+    case Mode::EMIT_TEST:
+        return "--emit-test";
+    case Mode::TABLE:
+        return "--table";
+    default:
+        return "--list-events";
+    }
 }
 
 void setMode(Settings& settings, Mode mode) {
+    // --paths chooses the paths that --emit-test writes tests of.
+    bool pathsOfTest = (settings.mode == Mode::PATHS && mode == Mode::EMIT_TEST) ||
+                       (settings.mode == Mode::EMIT_TEST && mode == Mode::PATHS);
+    if (pathsOfTest) {
+        settings.mode = Mode::EMIT_TEST;
+        return;
+    }
     if (settings.mode != Mode::RUN && settings.mode != mode)
         usageError(optionOf(settings.mode) + " and " + optionOf(mode) + " cannot go together");
     settings.mode = mode;
@@ -219,6 +259,23 @@ Settings readArguments(int argc, char** argv) {
             if (value != "text" && value != "json")
                 usageError("--format takes text or json, not " + shown(value));
             settings.format = value == "json" ? Format::JSON : Format::TEXT;
+            settings.formatGiven = true;
+        } else if (argument == "--paths" || argument.rfind("--paths=", 0) == 0) {
+            if (argument != "--paths" && argument != "--paths=all")
+                usageError("--paths takes nothing or =all, not " + shown(argument.substr(8)));
+            setMode(settings, Mode::PATHS);
+            settings.errorPaths = argument == "--paths=all";
+        } else if (optionValue("--emit-test", "a kind: --emit-test=gtest or --emit-test=plain",
+                               argc, argv, i, value)) {
+            if (value != "gtest" && value != "plain")
+                usageError("--emit-test takes gtest or plain, not " + shown(value));
+            setMode(settings, Mode::EMIT_TEST);
+            settings.framework = value == "gtest" ? TestFramework::GTEST : TestFramework::PLAIN;
+        } else if (optionValue("--stub-context", "a directory: --stub-context=DIR", argc, argv, i,
+                               value)) {
+            settings.stubDirectory = value;
+        } else if (argument == "--table") {
+            setMode(settings, Mode::TABLE);
         } else if (argument == "--cover") {
             setMode(settings, Mode::COVER);
         } else if (argument == "--list-events") {
@@ -240,6 +297,12 @@ Settings readArguments(int argc, char** argv) {
         usageError("--format=json and --replay cannot go together: the replay's report is text");
     if (settings.mode == Mode::LIST_EVENTS && settings.format == Format::JSON)
         usageError("--format=json and --list-events cannot go together: the list is text");
+    if (!settings.stubDirectory.empty() && settings.mode != Mode::EMIT_TEST)
+        usageError("--stub-context goes with --emit-test: the stand-in is for its test");
+    if (settings.mode == Mode::PATHS && settings.formatGiven && settings.format == Format::TEXT)
+        usageError("--format=text and --paths cannot go together: the paths are JSON Lines");
+    if (settings.mode == Mode::EMIT_TEST && settings.formatGiven)
+        usageError("--format and --emit-test cannot go together: the test is C++");
     if (settings.mode == Mode::REPLAY && settings.trace == "-" && settings.file == "-")
         usageError("the description and the trace cannot both come from standard input");
     return settings;
@@ -784,6 +847,163 @@ int runCover(const Settings& settings, const StateModel& model, const std::strin
     return output.finish(0);
 }
 
+// The notes of --cover and --paths on standard error: the pairs that no path can take, or that
+// the start state handles no event.
+std::string untakenNotes(const std::vector<UntakenPair>& untaken, std::size_t pairs,
+                         const StateModel& model, const std::string& shownName) {
+    std::string notes;
+    if (pairs == 0)
+        notes += nothingToCoverNote(model, shownName);
+    for (const UntakenPair& pair : untaken)
+        notes += placeText(shownName, pair.statePlace) + " note: '" + std::string(pair.event) +
+                 "' in '" + std::string(pair.state) +
+                 "' cannot be taken: no events lead from the start to '" + std::string(pair.state) +
+                 "'\n";
+    return notes;
+}
+
+// --paths: the paths as JSON Lines on standard output, the notes of --cover on standard error.
+int runPaths(const Settings& settings, const StateModel& model, const std::string& shownName) {
+    PathSet paths = transitionPaths(model, settings.errorPaths);
+    Output output;
+    for (const auto& path : paths.paths) {
+        if (output.failed())
+            break;
+        appendPathJson(output.buffer(), paths, path);
+        output.written();
+    }
+    output.flush();
+    writeError(untakenNotes(paths.untaken, paths.pairs, model, shownName));
+    return output.finish(0);
+}
+
+// Writes a whole file through a temporary one beside it and a rename, so that a reader never
+// sees half of it; false, with the reason in errno, when it cannot.
+bool writeWholeFile(const std::string& path, const std::string& text) {
+    std::string temporary = path + ".fsmsim-new";
+    int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return false;
+    std::size_t written = 0;
+    while (written < text.size()) {
+        ssize_t count = write(descriptor, text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            int saved = count < 0 ? errno : EIO;
+            close(descriptor);
+            unlink(temporary.c_str());
+            errno = saved;
+            return false;
+        }
+        written += std::size_t(count);
+    }
+    if (close(descriptor) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
+        int saved = errno;
+        unlink(temporary.c_str());
+        errno = saved;
+        return false;
+    }
+    return true;
+}
+
+// The file's contents, or false when it cannot be read (errno says why).
+bool readWholeFile(const std::string& path, std::string& text) {
+    int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    text.clear();
+    char block[1 << 14];
+    for (;;) {
+        ssize_t count = read(descriptor, block, sizeof block);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            int saved = count < 0 ? errno : 0;
+            close(descriptor);
+            errno = saved;
+            return count == 0;
+        }
+        text.append(block, std::size_t(count));
+    }
+}
+
+// The directory and those above it that are missing.
+bool makeDirectories(const std::string& directory) {
+    for (std::size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
+        std::string prefix = directory.substr(0, slash);
+        struct stat status = {};
+        if (stat(prefix.c_str(), &status) != 0 && mkdir(prefix.c_str(), 0755) != 0 &&
+            errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            return true;
+    }
+}
+
+// --stub-context: the stand-in's files in the directory. A file is rewritten only when its
+// text changes, and never when it is not one that fsmsim wrote: that may be the real context.
+bool writeStubContext(const Settings& settings, const StateModel& model,
+                      const std::string& shownName) {
+    std::vector<StubFile> files = stubContextFiles(model, shownName);
+    if (files.empty()) {
+        writeError("fsmsim: " + shownName +
+                   ": the description names no Header, so the stand-in context has no file "
+                   "to go in\n");
+        return false;
+    }
+    if (!makeDirectories(settings.stubDirectory)) {
+        writeError("fsmsim: " + settings.stubDirectory + ": " + std::strerror(errno) + "\n");
+        return false;
+    }
+    for (const StubFile& file : files) {
+        std::string path = settings.stubDirectory + "/" + file.name;
+        std::string old;
+        if (readWholeFile(path, old)) {
+            if (old == file.text)
+                continue;
+            if (old.rfind(stubMarker, 0) != 0) {
+                writeError("fsmsim: " + path +
+                           ": not a stand-in that fsmsim wrote; left as it is, and no test "
+                           "written\n");
+                return false;
+            }
+        } else if (errno != ENOENT) {
+            writeError("fsmsim: " + path + ": " + std::strerror(errno) + "\n");
+            return false;
+        }
+        if (!writeWholeFile(path, file.text)) {
+            writeError("fsmsim: " + path + ": " + std::strerror(errno) + "\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+// --emit-test: the stand-in context first, when asked for, then the test on standard output.
+int runEmitTest(const Settings& settings, const StateModel& model, const std::string& shownName) {
+    if (!settings.stubDirectory.empty() && !writeStubContext(settings, model, shownName))
+        return failedStatus;
+    PathSet paths = transitionPaths(model, settings.errorPaths);
+    TestOptions options;
+    options.framework = settings.framework;
+    options.checkCalls = !settings.stubDirectory.empty();
+    options.descriptionName = shownName;
+    Output output;
+    output.buffer() = emitPathTest(model, paths, options);
+    output.flush();
+    writeError(untakenNotes(paths.untaken, paths.pairs, model, shownName));
+    return output.finish(0);
+}
+
+// --table: the state-by-event table, in Markdown or as one JSON object.
+int runTable(const Settings& settings, const StateModel& model) {
+    MachineTable table = machineTable(model);
+    Output output;
+    output.buffer() = settings.format == Format::JSON ? tableJson(table) : tableMarkdown(table);
+    return output.finish(0);
+}
+
 // --replay: each record of the trace against what the machine does.
 class Replay {
   public:
@@ -929,6 +1149,12 @@ int main(int argc, char** argv) {
         exitProgram(runCover(settings, model, shownName));
     if (settings.mode == Mode::LIST_EVENTS)
         exitProgram(listAllEvents(model));
+    if (settings.mode == Mode::PATHS)
+        exitProgram(runPaths(settings, model, shownName));
+    if (settings.mode == Mode::EMIT_TEST)
+        exitProgram(runEmitTest(settings, model, shownName));
+    if (settings.mode == Mode::TABLE)
+        exitProgram(runTable(settings, model));
     if (settings.mode == Mode::REPLAY) {
         Output output;
         int status = Replay(settings, model, output).run();
