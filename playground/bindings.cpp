@@ -69,6 +69,7 @@ val diagramValue(const PageDiagram& diagram) {
     shown.set("whole", diagram.whole);
     shown.set("mermaid", diagram.mermaid);
     shown.set("note", diagram.note);
+    shown.set("machine", diagram.machine);
     return shown;
 }
 

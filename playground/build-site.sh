@@ -21,12 +21,19 @@ mermaid=$source/build-test-tools/mermaid-12.4.1/mermaid.min.js
     exit 1
 }
 
+# Says what comes next, with how long the build has taken so far.
+started=$(date +%s)
+say() {
+    echo "playground: [$(($(date +%s) - started)) s] $1"
+}
+
 # Runs a step with its output in a log, shown only when the step fails.
 quietly() {
     log=$work/$1.log
     shift
     "$@" >"$log" 2>&1 || {
         cat "$log" >&2
+        echo "playground: that step failed; its output is above and in $log" >&2
         exit 1
     }
 }
@@ -34,20 +41,38 @@ quietly() {
 # Debian's emscripten runs its optimizer on node, with the packages of /usr/share/nodejs.
 NODE_PATH=/usr/share/nodejs
 export NODE_PATH
+say "configuring the engine's WebAssembly build (emcmake, in $work/engine)"
 quietly configure emcmake cmake -S "$source" -B "$work/engine" -DFSM2CPP_PLAYGROUND=ON \
     -DFSM2CPP_WERROR=ON -DCMAKE_BUILD_TYPE=Release -Dnlohmann_json_DIR="$source/playground/cmake"
-quietly build cmake --build "$work/engine" --target fsm2cpp_engine -j "$(nproc)"
+say "compiling the engine to WebAssembly, the longest step (its log: $work/build.log)"
+# Each library as it is done; the compiler's own output goes to the log, shown on a failure.
+{
+    status=0
+    cmake --build "$work/engine" --target fsm2cpp_engine -j "$(nproc)" 2>&1 || status=$?
+    echo "$status" >"$work/build.status"
+} | tee "$work/build.log" | while IFS= read -r line; do
+    case $line in
+    *"Built target "*) say "  built ${line##*Built target }" ;;
+    esac
+done
+[ "$(cat "$work/build.status")" = 0 ] || {
+    cat "$work/build.log" >&2
+    echo "playground: that step failed; its output is above and in $work/build.log" >&2
+    exit 1
+}
 
 # The packages again only when the lockfile has changed.
 packages=$work/packages
 if ! cmp -s "$source/playground/package-lock.json" "$packages/package-lock.json" ||
     [ ! -d "$packages/node_modules" ]; then
+    say "installing the page's node packages from package-lock.json (npm ci)"
     rm -rf "$packages"
     mkdir -p "$packages"
     cp "$source/playground/package.json" "$source/playground/package-lock.json" "$packages/"
     quietly packages sh -c "cd '$packages' && npm ci --ignore-scripts --no-audit --no-fund --cache '$work/npm-cache'"
 fi
 
+say "bundling the page (esbuild) and copying the site into $out"
 rm -rf "$out"
 mkdir -p "$out"
 node "$source/playground/build.mjs" "$packages/node_modules" \
@@ -61,3 +86,4 @@ cp "$work/engine/playground/fsm2cpp_engine.wasm" "$out/fsm2cpp-engine.wasm"
     printf '";\n'
 } >"$out/fsm2cpp-engine.wasm.js"
 cp "$mermaid" "$out/mermaid.min.js"
+say "done"

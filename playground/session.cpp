@@ -115,14 +115,9 @@ std::optional<PageStep> PlaygroundSession::fire(std::string_view event) {
         return std::nullopt;
     PageStep shown;
     shown.handled = step.handled;
-    shown.text = std::string(step.event) + ": ";
-    if (step.handled) {
-        shown.text += std::string(step.from) + " -> " + std::string(step.to);
-        for (std::size_t i = 0; i < step.actions.size(); ++i)
-            shown.text += (i == 0 ? " / " : " ") + std::string(step.actions[i]);
-    } else {
-        shown.text += "FSMError in " + std::string(step.from);
-    }
+    appendStepText(shown.text, step);
+    if (!shown.text.empty() && shown.text.back() == '\n')
+        shown.text.pop_back();
     current_ = std::string(simulator_->currentState());
     if (!diagram_.whole)
         drawAroundCurrent();
@@ -222,6 +217,7 @@ bool PlaygroundSession::drawable() const {
 
 void PlaygroundSession::drawDiagram() {
     diagram_ = PageDiagram();
+    diagram_.machine = analysis_.model->fsmName;
     wholeMermaid_.clear();
     if (!drawable()) {
         const StoredDiagnostic* stop = analysis_.firstError();

@@ -65,6 +65,9 @@ struct PageDiagram {
     bool whole = true;
     std::string mermaid;
     std::string note; // what the picture leaves out, shown above it
+    // The machine's FSMName as far as the description gives it, drawable or not: the page
+    // keeps a last picture, dimmed, only for a description of the same machine.
+    std::string machine;
 };
 
 // The sizes past which the page draws a neighbourhood, not the whole machine: the pinned
@@ -89,8 +92,9 @@ struct PageSimulation {
     std::vector<PageEvent> events;
 };
 
-// One step of the trace: "coin: Locked -> Unlocked / unlatch countCoin", or
-// "kick: FSMError in Locked" when no transition handles the event.
+// One step of the trace in fsmsim's words: "coin: Locked -> Unlocked { unlatch countCoin }",
+// "push: Unlocked -> Locked (by Powered) { }" for an inherited transition, or
+// "kick: Locked: not handled, FSMError("kick", "Locked")" when no transition handles the event.
 struct PageStep {
     bool handled = false;
     std::string text;

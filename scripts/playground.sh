@@ -20,6 +20,7 @@ for argument in "$@"; do
     esac
 done
 cd "$(dirname "$0")/.."
+echo "playground: checking the tools the build needs (scripts/install-test-tools.sh)"
 scripts/install-test-tools.sh
 playground/build-site.sh build/playground build/playground-work
 echo "built build/playground/index.html"

@@ -36,6 +36,8 @@ let resolveFrameReady = null;
 let lastInputAt = 0;
 let wanted = null; // the text waiting to be drawn
 let drawnText = null;
+let drawnMachine = null; // the FSMName of the machine in the picture
+let wantedMachine = null;
 let drawing = null; // { id, text, timer } while the frame draws
 let nextId = 1;
 let timer = null;
@@ -125,7 +127,7 @@ async function drawWanted() {
   const text = wanted;
   wanted = null;
   const id = nextId++;
-  drawing = { id, text, timer: null, started: performance.now() };
+  drawing = { id, text, machine: wantedMachine, timer: null, started: performance.now() };
   document.getElementById('drawing-state').textContent = 'drawing…';
   if (location.protocol === 'file:') {
     drawInPage(id, text);
@@ -148,16 +150,18 @@ async function drawWanted() {
 }
 
 function finish(outcome) {
-  const { text, started } = drawing;
+  const { text, machine, started } = drawing;
   clearTimeout(drawing.timer);
   drawing = null;
   document.getElementById('drawing-state').textContent = '';
   const placing = performance.now();
   const box = container();
   if (outcome.ok) {
+    const sameMachine = machine === drawnMachine;
     box.innerHTML = outcome.svg;
-    showAtSize(box);
     drawnText = text;
+    drawnMachine = machine;
+    placeDrawing(box, !sameMachine);
   } else {
     box.textContent = '';
     const shown = document.createElement('div');
@@ -165,6 +169,7 @@ function finish(outcome) {
     shown.textContent = `Mermaid could not draw this machine: ${outcome.error}`;
     box.appendChild(shown);
     drawnText = null;
+    drawnMachine = null;
   }
   box.classList.remove('stale');
   markCurrent(current);
@@ -175,25 +180,137 @@ function finish(outcome) {
   if (wanted !== null) schedule();
 }
 
-// The drawing fits its panel; a click shows it at its own size, scrolled to the current state,
-// and another fits it again.
-function showAtSize(box) {
-  const svg = box.querySelector('svg');
-  if (!svg) return;
-  const actual = box.classList.contains('actual');
+// The drawing's size: by default it fills its panel as far as its labels stay as large as the
+// page's own small text, and the panel scrolls (or is dragged) over a larger drawing; the
+// buttons, and Ctrl with the wheel, zoom it, and Fit goes back to the default. A zoom chosen
+// stays while the same machine is drawn again.
+const readableLabelPx = 12;
+const largestFit = 1.5;
+const smallestZoom = 0.05;
+const largestZoom = 4;
+const zoomStep = 1.25;
+let chosenZoom = null; // null: the default size
+let zoom = 1;
+
+function drawingSize(svg) {
   const view = svg.viewBox && svg.viewBox.baseVal;
-  svg.style.width = actual && view ? `${view.width}px` : '';
-  svg.style.height = actual && view ? `${view.height}px` : '';
-  if (actual) {
-    const node = box.querySelector('g.node.current');
-    if (node) node.scrollIntoView({ block: 'center', inline: 'center' });
-  }
+  if (view && view.width > 0 && view.height > 0) return { width: view.width, height: view.height };
+  const box = svg.getBBox();
+  return { width: box.width || 1, height: box.height || 1 };
 }
 
-export function toggleSize() {
+// The smallest label's font size at the drawing's own size.
+function smallestLabelPx(svg) {
+  let smallest = Infinity;
+  for (const label of svg.querySelectorAll('.nodeLabel, .edgeLabel, text')) {
+    if (!label.textContent.trim()) continue;
+    const size = parseFloat(getComputedStyle(label).fontSize);
+    if (size > 0) smallest = Math.min(smallest, size);
+  }
+  return Number.isFinite(smallest) ? smallest : 16;
+}
+
+function defaultZoom(box, svg) {
+  const { width, height } = drawingSize(svg);
+  const style = getComputedStyle(box);
+  const roomX = box.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+  const roomY = box.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+  const fit = Math.min(roomX / width, roomY / height, largestFit);
+  return Math.max(fit, readableLabelPx / smallestLabelPx(svg));
+}
+
+function applyZoom(box, svg, scale) {
+  const { width, height } = drawingSize(svg);
+  zoom = Math.min(largestZoom, Math.max(smallestZoom, scale));
+  svg.style.width = `${width * zoom}px`;
+  svg.style.height = `${height * zoom}px`;
+  const shown = document.getElementById('zoom-level');
+  if (shown) shown.textContent = `${Math.round(zoom * 100)}%`;
+}
+
+// Sizes a new drawing; a new machine's at the default size, scrolled to its current state.
+function placeDrawing(box, newMachine) {
+  const svg = box.querySelector('svg');
+  if (!svg) return;
+  if (newMachine) chosenZoom = null;
+  applyZoom(box, svg, chosenZoom ?? defaultZoom(box, svg));
+  if (newMachine) box.dataset.centreOnCurrent = 'yes';
+}
+
+function centreOn(box, node) {
+  const area = box.getBoundingClientRect();
+  const place = node.getBoundingClientRect();
+  box.scrollLeft += place.left + place.width / 2 - (area.left + area.width / 2);
+  box.scrollTop += place.top + place.height / 2 - (area.top + area.height / 2);
+}
+
+// Zooms about a point of the panel (its centre unless given), which stays where it is.
+function zoomBy(factor, clientX, clientY) {
   const box = container();
-  box.classList.toggle('actual');
-  showAtSize(box);
+  const svg = box.querySelector('svg');
+  if (!svg) return;
+  const area = box.getBoundingClientRect();
+  const x = clientX ?? area.left + area.width / 2;
+  const y = clientY ?? area.top + area.height / 2;
+  const before = svg.getBoundingClientRect();
+  const pointX = (x - before.left) / zoom;
+  const pointY = (y - before.top) / zoom;
+  applyZoom(box, svg, zoom * factor);
+  chosenZoom = zoom;
+  const after = svg.getBoundingClientRect();
+  box.scrollLeft += after.left + pointX * zoom - x;
+  box.scrollTop += after.top + pointY * zoom - y;
+}
+
+export function zoomIn() { zoomBy(zoomStep); }
+export function zoomOut() { zoomBy(1 / zoomStep); }
+
+export function zoomToFit() {
+  const box = container();
+  const svg = box.querySelector('svg');
+  chosenZoom = null;
+  if (!svg) return;
+  applyZoom(box, svg, defaultZoom(box, svg));
+  const node = box.querySelector('g.node.current');
+  if (node) centreOn(box, node);
+}
+
+// The panel's own size changes (the window, the layout): a drawing at the default size follows.
+function followPanelSize() {
+  const box = container();
+  const svg = box.querySelector('svg');
+  if (svg && chosenZoom === null) applyZoom(box, svg, defaultZoom(box, svg));
+}
+
+// Dragging pans a drawing larger than its panel; Ctrl with the wheel zooms about the pointer.
+export function enablePanAndZoom() {
+  const box = container();
+  let drag = null;
+  box.addEventListener('pointerdown', (event) => {
+    // A finger scrolls the panel as the browser does; a mouse drags it.
+    if (event.button !== 0 || event.pointerType !== 'mouse') return;
+    drag = { x: event.clientX, y: event.clientY, left: box.scrollLeft, top: box.scrollTop, id: event.pointerId };
+    box.setPointerCapture(event.pointerId);
+    box.classList.add('dragging');
+  });
+  box.addEventListener('pointermove', (event) => {
+    if (!drag || event.pointerId !== drag.id) return;
+    box.scrollLeft = drag.left - (event.clientX - drag.x);
+    box.scrollTop = drag.top - (event.clientY - drag.y);
+  });
+  const stop = (event) => {
+    if (!drag || event.pointerId !== drag.id) return;
+    drag = null;
+    box.classList.remove('dragging');
+  };
+  box.addEventListener('pointerup', stop);
+  box.addEventListener('pointercancel', stop);
+  box.addEventListener('wheel', (event) => {
+    if (!event.ctrlKey) return;
+    event.preventDefault();
+    zoomBy(event.deltaY < 0 ? zoomStep : 1 / zoomStep, event.clientX, event.clientY);
+  }, { passive: false });
+  if (typeof ResizeObserver !== 'undefined') new ResizeObserver(followPanelSize).observe(box);
 }
 
 // The label Mermaid shows for a state: its name, or in a flat drawing its name and "(in S)".
@@ -211,6 +328,10 @@ export function markCurrent(name) {
     const label = node.querySelector('.nodeLabel, text');
     if (label && labelNames(label.textContent.trim(), name)) {
       node.classList.add('current');
+      if (box.dataset.centreOnCurrent === 'yes') {
+        delete box.dataset.centreOnCurrent;
+        centreOn(box, node);
+      }
       return;
     }
   }
@@ -220,16 +341,21 @@ function announce(text) {
   for (const listener of listeners) listener({ ok: true, text });
 }
 
-// Draws the text once the typing pauses; the same text again only moves the mark. An empty
-// text clears the picture: the note above it says why there is none.
-export function showDiagram(text, currentState) {
+function clearPicture() {
+  clearTimeout(timer);
+  wanted = null;
+  drawnText = '';
+  drawnMachine = null;
+  container().textContent = '';
+  container().classList.remove('stale');
+}
+
+// Draws the text of the named machine once the typing pauses; the same text again only moves
+// the mark. An empty text clears the picture: the note above it says why there is none.
+export function showDiagram(text, currentState, machine) {
   current = currentState;
   if (text === '') {
-    clearTimeout(timer);
-    wanted = null;
-    drawnText = '';
-    container().textContent = '';
-    container().classList.remove('stale');
+    clearPicture();
     announce(text);
     return;
   }
@@ -238,15 +364,25 @@ export function showDiagram(text, currentState) {
     return;
   }
   wanted = text;
+  wantedMachine = machine;
   schedule();
 }
 
-// No model to draw: the last drawing stays, dimmed, until the description is whole again.
-export function markStale() {
+// No model to draw: the last drawing stays, dimmed, until the description is whole again, when
+// it is one of the same machine; otherwise the picture goes. Returns the machine whose picture
+// stays, or null.
+export function markStale(machine) {
   clearTimeout(timer);
   wanted = null;
-  container().classList.add('stale');
+  const box = container();
+  if (machine && machine === drawnMachine && box.querySelector('svg')) {
+    box.classList.add('stale');
+    announce(null);
+    return machine;
+  }
+  clearPicture();
   announce(null);
+  return null;
 }
 
 export const isDrawing = () => drawing !== null || wanted !== null;

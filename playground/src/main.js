@@ -18,7 +18,8 @@ import { shareFragment, descriptionFromFragment } from './share.js';
 import { savedText, previousText, saveText, keepAsPrevious } from './storage.js';
 import { Engine } from './engine.js';
 import {
-  showDiagram, markCurrent, markStale, noteInput, onDrawn, isDrawing, toggleSize,
+  showDiagram, markCurrent, markStale, noteInput, onDrawn, isDrawing, enablePanAndZoom, zoomIn,
+  zoomOut, zoomToFit,
 } from './diagram.js';
 // The first text of a new visitor: the CD player of examples/, with its super states.
 import example from '../../examples/player/player.fsm';
@@ -341,14 +342,18 @@ function showPicture(result) {
   const { diagram } = result;
   byId('machine-size').textContent = diagram.available
     ? `${result.states} states, ${result.transitions} transitions` : '';
-  byId('diagram-note').textContent = diagram.note;
   const dotLink = byId('download-dot');
   dotLink.hidden = !diagram.available;
+  byId('zoom').hidden = !diagram.available;
   if (!diagram.available) {
-    markStale();
+    const kept = markStale(diagram.machine);
+    byId('diagram-note').textContent = diagram.note + (kept
+      ? ` The last picture of ${kept} stays, dimmed, until then.`
+      : '');
     return;
   }
-  showDiagram(diagram.mermaid, currentState());
+  byId('diagram-note').textContent = diagram.note;
+  showDiagram(diagram.mermaid, currentState(), diagram.machine);
 }
 
 byId('download-dot').addEventListener('click', async (event) => {
@@ -521,7 +526,10 @@ for (const tab of document.querySelectorAll('[role="tab"]')) {
   });
 }
 
-byId('diagram').addEventListener('click', toggleSize);
+enablePanAndZoom();
+byId('zoom-in').onclick = zoomIn;
+byId('zoom-out').onclick = zoomOut;
+byId('zoom-fit').onclick = zoomToFit;
 
 onDrawn((outcome) => {
   metrics.drawings += 1;

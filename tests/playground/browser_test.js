@@ -2,12 +2,14 @@
 // by a share link in a fresh page load; then the page's header and implementation must equal the
 // files native fsm2cpp writes (or say fsm2cpp's own message when it writes none), its findings
 // fsmcheck's lines, its diagram fsm2dot's Mermaid text drawn with the current state marked, and
-// 50 clicks on random enabled events the trace and state native fsmsim gives for those events.
+// 50 clicks on random enabled events the trace (in its words) and state native fsmsim gives.
 // Format must give fsmfmt's text, and Reset the start state. Then a mistake typed into the
 // editor shows fsmcheck's finding for it, its repair removes it, Share puts the text in the
 // address, a reload keeps the typed text, a machine too large to draw whole shows its current
-// state's neighbourhood with the whole DOT to download, and a copy of the site opened from disk
-// works as served. The site is served on 127.0.0.1 by playground/serve.mjs.
+// state's neighbourhood with the whole DOT to download, a copy of the site opened from disk
+// works as served, a broken description keeps the last picture only of its own machine, and at
+// 1400 and 800 px the picture's labels are as large as the page's small text, with zoom and pan.
+// The site is served on 127.0.0.1 by playground/serve.mjs.
 //
 //   node browser_test.js PLAYWRIGHT_CORE SITE FSM2CPP FSMCHECK FSMSIM FSM2DOT FSMFMT WORK FILE.fsm...
 //
@@ -94,9 +96,11 @@ function simulate(file, events) {
   return { status: result.status, steps };
 }
 
-const stepText = (step) => (step.error
-  ? `${step.event}: FSMError in ${step.from}`
-  : `${step.event}: ${step.from} -> ${step.to}${step.actions.length ? ` / ${step.actions.join(' ')}` : ''}`);
+// fsmsim's readable trace of the events, without its start line: the page's trace in its words.
+function traceText(file, events) {
+  const result = run(fsmsim, ['--no-warnings', file, '--', ...events], Buffer.alloc(0));
+  return result.stdout.toString('utf8').split('\n').filter(Boolean).slice(1);
+}
 
 // A small generator of our own, so that the clicks are the same on every run.
 function random(seed) {
@@ -200,7 +204,7 @@ async function checkRun(page, problems, file, shown, seed) {
   const native = simulate(file, clicked);
   const nativeSteps = native.steps.slice(1);
   const trace = await page.locator('[data-testid="trace"] li').allTextContents();
-  const expected = nativeSteps.map(stepText);
+  const expected = traceText(file, clicked);
   if (trace.join('\n') !== expected.join('\n')) {
     problems.push(`trace differs:\n--- page\n${trace.join('\n')}\n--- fsmsim\n${expected.join('\n')}`);
     return;
@@ -427,6 +431,100 @@ async function checkLarge(page, base, file) {
   return problems;
 }
 
+// Puts a text in the editor as a paste does and waits until the page shows its results.
+async function paste(page, text) {
+  await page.evaluate((whole) => {
+    const { view } = window.fsm2cppPlayground;
+    view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: whole } });
+  }, text);
+  await page.waitForFunction(() => document.body.dataset.version === String(window.fsm2cppPlayground.version()),
+    null, { timeout: 10000 });
+}
+
+const pictureShown = (page) => page.evaluate(() => {
+  const box = document.querySelector('[data-testid="diagram"]');
+  return { nodes: box.querySelectorAll('g.node').length, stale: box.classList.contains('stale'),
+    note: document.getElementById('diagram-note').textContent };
+});
+
+// A broken description keeps the last picture, dimmed, only when it is of the same machine.
+async function checkLastPicture(page, base, files) {
+  const problems = [];
+  const player = fs.readFileSync(files.find((name) => name.endsWith(path.join('examples', 'player', 'player.fsm'))), 'utf8');
+  const door = fs.readFileSync(files.find((name) => name.endsWith(path.join('examples', 'door', 'door.fsm'))), 'utf8');
+  await openShared(page, base, Buffer.from(player));
+  await waitForDrawing(page, 0);
+  const brokenDoor = door.replace(/\}\s*$/, '');
+  await paste(page, brokenDoor);
+  let shown = await pictureShown(page);
+  if (shown.nodes !== 0) problems.push('a broken description of Door shows the picture of Player');
+  if (!shown.note.startsWith('No picture: ') || shown.note.includes('last picture')) problems.push(`broken Door: the note says "${shown.note}"`);
+  await paste(page, player);
+  await page.waitForFunction(() => document.querySelectorAll('[data-testid="diagram"] g.node').length > 0 &&
+    !window.fsm2cppPlayground.isDrawing(), null, { timeout: 60000 });
+  await paste(page, player.replace(/\}\s*$/, ''));
+  shown = await pictureShown(page);
+  if (shown.nodes === 0 || !shown.stale) problems.push('a broken Player does not keep the last picture of Player, dimmed');
+  if (!shown.note.startsWith('No picture: ') || !shown.note.endsWith('The last picture of Player stays, dimmed, until then.')) problems.push(`broken Player: the note says "${shown.note}"`);
+  return problems;
+}
+
+// The rendered size of the picture's smallest label, and the room the picture has.
+const pictureSize = (page) => page.evaluate(() => {
+  const box = document.querySelector('[data-testid="diagram"]');
+  const svg = box.querySelector('svg');
+  const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+  let smallest = Infinity;
+  for (const label of svg.querySelectorAll('.nodeLabel, .edgeLabel, text')) {
+    if (label.textContent.trim()) smallest = Math.min(smallest, parseFloat(getComputedStyle(label).fontSize) * scale);
+  }
+  const room = box.getBoundingClientRect();
+  const smallText = parseFloat(getComputedStyle(document.getElementById('machine-size')).fontSize);
+  return { labelPx: smallest, smallText, width: room.width, height: room.height,
+    scrollTop: box.scrollTop, scrollable: box.scrollHeight > box.clientHeight };
+});
+
+// At a wide and a narrow window, the new visitor's example is drawn with labels as large as the
+// page's small text, in a panel of a usable size; the buttons zoom, Fit goes back, and a drag
+// pans a picture larger than its panel.
+async function checkPictureSize(browser, base) {
+  const problems = [];
+  for (const width of [1400, 800]) {
+    const context = await browser.newContext({ viewport: { width, height: 900 } });
+    const page = await context.newPage();
+    await page.goto(base);
+    await page.waitForSelector('body[data-ready="yes"]', { timeout: 60000 });
+    await waitForDrawing(page, 0);
+    const at = await pictureSize(page);
+    if (!(at.labelPx >= at.smallText - 0.01)) problems.push(`at ${width} px the labels are ${at.labelPx.toFixed(1)} px, the page's small text ${at.smallText} px`);
+    if (at.width < Math.min(600, width - 40) || at.height < 400) problems.push(`at ${width} px the picture has ${Math.round(at.width)} x ${Math.round(at.height)} px`);
+    await page.click('[data-testid="zoom-out"]');
+    const smaller = await pictureSize(page);
+    if (!(smaller.labelPx < at.labelPx * 0.9)) problems.push(`at ${width} px zooming out leaves labels of ${smaller.labelPx.toFixed(1)} px`);
+    await page.click('[data-testid="zoom-in"]');
+    await page.click('[data-testid="zoom-in"]');
+    await page.click('[data-testid="zoom-fit"]');
+    const fitted = await pictureSize(page);
+    if (Math.abs(fitted.labelPx - at.labelPx) > 0.01) problems.push(`at ${width} px Fit gives labels of ${fitted.labelPx.toFixed(1)} px, not ${at.labelPx.toFixed(1)}`);
+    await page.click('[data-testid="zoom-in"]');
+    await page.locator('[data-testid="diagram"]').scrollIntoViewIfNeeded();
+    const box = await page.locator('[data-testid="diagram"]').boundingBox();
+    const before = await pictureSize(page);
+    if (!before.scrollable) {
+      problems.push(`at ${width} px the zoomed picture does not scroll`);
+    } else {
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height - 20);
+      await page.mouse.down();
+      await page.mouse.move(box.x + box.width / 2, box.y + 20, { steps: 5 });
+      await page.mouse.up();
+      const dragged = await pictureSize(page);
+      if (!(dragged.scrollTop > before.scrollTop)) problems.push(`at ${width} px a drag does not pan the picture`);
+    }
+    await context.close();
+  }
+  return problems;
+}
+
 async function main() {
   const chromiumPath = findChromium();
   if (!chromiumPath) skipOrFail('chromium is not installed (scripts/install-test-tools.sh installs it)');
@@ -468,6 +566,8 @@ async function main() {
   for (const [name, check] of [['typing and reload', () => checkTyping(page, base)],
     ['a copy opened from disk', () => checkFileCopy(page)],
     ['highlighting', () => checkHighlighting(page, base)],
+    ['the last picture', () => checkLastPicture(page, base, files)],
+    ['the picture at 1400 and 800 px', () => checkPictureSize(browser, base)],
     ...large.map((file) => [file, () => checkLarge(page, base, file)])]) {
     try {
       report(name, await check());
