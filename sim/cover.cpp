@@ -23,8 +23,9 @@ struct Pairs {
 };
 
 // The events a state handles, each with the transition that runs: its own first, then each
-// super state's, nearest first; an event already handled nearer is passed over.
-Pairs pairsOf(const Machine& machine) {
+// super state's, nearest first; an event already handled nearer is passed over. A pair's target
+// is the state after it, its nested events run, when its actions fire events.
+Pairs pairsOf(const Machine& machine, const NestedEvents* nested) {
     Pairs pairs;
     std::vector<std::int32_t> handledBy(std::size_t(machine.eventCount()), Machine::none);
     std::vector<std::pair<std::int32_t, std::int32_t>> found; // event, transition
@@ -45,8 +46,10 @@ Pairs pairsOf(const Machine& machine) {
             }
         std::sort(found.begin(), found.end());
         for (const auto& [event, index] : found) {
+            std::int32_t after = nested != nullptr ? nested->after(state, event) : Machine::none;
             pairs.event.push_back(event);
-            pairs.target.push_back(machine.transition(index).target);
+            pairs.target.push_back(after != Machine::none ? after
+                                                          : machine.transition(index).target);
         }
     }
     pairs.first.push_back(pairs.event.size());
@@ -161,10 +164,15 @@ class CoverWalk {
 
 Coverage coverTransitions(const StateModel& model) {
     Coverage coverage;
-    Machine machine(model, false);
+    // The nested events are followed through the table that the machine builds with its look-up.
+    bool firesEvents = actionsFireEvents(model);
+    Machine machine(model, firesEvents);
     if (!machine.valid())
         return coverage;
-    Pairs pairs = pairsOf(machine);
+    NestedEvents nested;
+    if (firesEvents)
+        nested = followNestedEvents(machine);
+    Pairs pairs = pairsOf(machine, firesEvents ? &nested : nullptr);
     CoverWalk walk(machine, pairs);
     walk.search();
     for (auto events = walk.nextSequence(); !events.empty(); events = walk.nextSequence())

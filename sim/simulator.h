@@ -134,6 +134,13 @@ bool stopsTheRun(Code code);
 //   {"event":"coin","from":"Locked","to":"Unlocked","by":"Locked","actions":["unlatch"]}
 //   {"event":"kick","from":"Locked","error":"FSMError"}
 //   {"force":"Broken"}       (the state made current by hand, as Simulator::force does)
+// "to" is the transition's next state (Step::next). An action that the context does not
+// receive stands in "actions" as an object: a nested event as a step of its own, in the same
+// shape, and a member of the machine's class as {"member":"GetState"}:
+//   {"event":"go","from":"A","to":"B","by":"A","actions":["log",{"event":"e","from":"B",
+//    "to":"C","by":"B","actions":[]},{"member":"GetState"}]}
+// The state after a step is the one after its last nested event, or its "to" when it has none.
+// A runaway step (never in a machine that checkRun accepts) has "error":"runaway".
 // Each appends one line, its line feed included.
 void appendStartJson(std::string& out, std::string_view startState);
 void appendStepJson(std::string& out, const Step& step);
@@ -145,6 +152,11 @@ void appendForceJson(std::string& out, std::string_view state);
 //   push: Unlocked -> Locked (by Powered) { }
 //   kick: Locked: not handled, FSMError("kick", "Locked")
 //   force Broken
+// After a step's line come, indented two more blanks, the lines of what its actions that the
+// context does not receive do, in the order they run: a nested event's step, and a member:
+//   go: A -> B { log e GetState }
+//     e: B -> C { }
+//     GetState: the machine's own member runs, not the context's action; nothing changes
 void appendStartText(std::string& out, std::string_view startState);
 void appendStepText(std::string& out, const Step& step);
 void appendForceText(std::string& out, std::string_view state);

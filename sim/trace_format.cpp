@@ -46,27 +46,48 @@ void appendForceJson(std::string& out, std::string_view state) {
     out += "}\n";
 }
 
-void appendStepJson(std::string& out, const Step& step) {
+namespace {
+
+void appendStepObject(std::string& out, const Step& step) {
     out += '{';
     appendJsonMember(out, "event", step.event);
     out += ',';
     appendJsonMember(out, "from", step.from);
     out += ',';
     if (!step.handled) {
-        appendJsonMember(out, "error", step.isEvent ? "FSMError" : "not an event");
-        out += "}\n";
+        appendJsonMember(out, "error",
+                         step.runaway   ? "runaway"
+                         : step.isEvent ? "FSMError"
+                                        : "not an event");
+        out += '}';
         return;
     }
-    appendJsonMember(out, "to", step.to);
+    appendJsonMember(out, "to", step.next);
     out += ',';
     appendJsonMember(out, "by", step.by);
     out += ",\"actions\":[";
+    std::size_t nested = 0;
     for (std::size_t i = 0; i < step.actions.size(); ++i) {
         if (i > 0)
             out += ',';
-        appendJsonString(out, step.actions[i]);
+        if (step.calls[i] == ActionCall::EVENT) {
+            appendStepObject(out, step.nested[nested++]);
+        } else if (step.calls[i] == ActionCall::MEMBER) {
+            out += '{';
+            appendJsonMember(out, "member", step.actions[i]);
+            out += '}';
+        } else {
+            appendJsonString(out, step.actions[i]);
+        }
     }
-    out += "]}\n";
+    out += "]}";
+}
+
+} // namespace
+
+void appendStepJson(std::string& out, const Step& step) {
+    appendStepObject(out, step);
+    out += '\n';
 }
 
 void appendStartText(std::string& out, std::string_view startState) {
@@ -81,12 +102,19 @@ void appendForceText(std::string& out, std::string_view state) {
     out += '\n';
 }
 
-void appendStepText(std::string& out, const Step& step) {
+namespace {
+
+void appendStepLines(std::string& out, const Step& step, std::size_t depth) {
+    out.append(depth * 2, ' ');
     out += step.event;
     out += ": ";
     out += step.from;
     if (!step.isEvent) {
         out += ": not an event\n";
+        return;
+    }
+    if (step.runaway) {
+        out += ": not run, its nested events do not end\n";
         return;
     }
     if (!step.handled) {
@@ -98,7 +126,7 @@ void appendStepText(std::string& out, const Step& step) {
         return;
     }
     out += " -> ";
-    out += step.to;
+    out += step.next;
     if (step.by != step.from) {
         out += " (by ";
         out += step.by;
@@ -110,6 +138,24 @@ void appendStepText(std::string& out, const Step& step) {
         out += action;
     }
     out += " }\n";
+    // Below the line, one a line and indented, what the actions that the context does not
+    // receive do instead, in the order they run.
+    std::size_t nested = 0;
+    for (std::size_t i = 0; i < step.actions.size(); ++i) {
+        if (step.calls[i] == ActionCall::EVENT) {
+            appendStepLines(out, step.nested[nested++], depth + 1);
+        } else if (step.calls[i] == ActionCall::MEMBER) {
+            out.append(depth * 2 + 2, ' ');
+            out += step.actions[i];
+            out += ": the machine's own member runs, not the context's action; nothing changes\n";
+        }
+    }
+}
+
+} // namespace
+
+void appendStepText(std::string& out, const Step& step) {
+    appendStepLines(out, step, 0);
 }
 
 } // namespace fsm2cpp
