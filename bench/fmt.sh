@@ -29,8 +29,8 @@ if [ -z "${FSM2CPP:-}" ] || [ -z "${FSMFMT:-}" ]; then
     cmake -S "$root" -B "$root/build-perf" -DCMAKE_BUILD_TYPE=Release -DFSM2CPP_TESTS=OFF \
         >/dev/null
     cmake --build "$root/build-perf" --target fsm2cpp fsmfmt -j4 >/dev/null
-    FSM2CPP=${FSM2CPP:-$root/build-perf/fsm2cpp}
-    FSMFMT=${FSMFMT:-$root/build-perf/format/fsmfmt}
+    FSM2CPP=${FSM2CPP:-$root/build-perf/bin/fsm2cpp}
+    FSMFMT=${FSMFMT:-$root/build-perf/bin/fsmfmt}
 fi
 FSM2CPP=$(cd "$(dirname "$FSM2CPP")" && pwd)/$(basename "$FSM2CPP")
 FSMFMT=$(cd "$(dirname "$FSMFMT")" && pwd)/$(basename "$FSMFMT")

@@ -29,7 +29,7 @@ if [ -z "${FSM2CPP:-}" ]; then
     cmake -S "$root" -B "$root/build-perf" -DCMAKE_BUILD_TYPE=Release -DFSM2CPP_TESTS=OFF \
         >/dev/null
     cmake --build "$root/build-perf" --target fsm2cpp -j4 >/dev/null
-    FSM2CPP=$root/build-perf/fsm2cpp
+    FSM2CPP=$root/build-perf/bin/fsm2cpp
 fi
 FSM2CPP=$(cd "$(dirname "$FSM2CPP")" && pwd)/$(basename "$FSM2CPP")
 

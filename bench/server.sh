@@ -37,10 +37,10 @@ echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 mkdir "$work/out"
 # measure prints the median, two processor times, the peak memory, the fastest and the slowest.
 figures=$("$work/measure" "$runs" "$work/out" "$work/large.fsm" -r bench.cpp -r bench.h -- \
-    "$build/fsm2cpp")
+    "$build/bin/fsm2cpp")
 echo "$figures" | awk -v runs="$runs" \
     '{ printf "fsm2cpp-large %s %.2f %.2f %.2f\n", runs, $1 * 1000, $4 * 1000, $5 * 1000 }'
-server="$build/server/fsm-language-server"
+server="$build/bin/fsm-language-server"
 if [ -z "${BASELINE:-}" ]; then
     "$work/server_timer" "$server" "$runs" "$work/large.fsm" "$work/small.fsm"
 else

@@ -29,8 +29,8 @@ if [ -z "${FSMSIM:-}" ] || [ -z "${FSM2CPP:-}" ]; then
     cmake -S "$root" -B "$root/build-perf-sim" -DCMAKE_BUILD_TYPE=Release -DFSM2CPP_TESTS=OFF \
         >/dev/null
     cmake --build "$root/build-perf-sim" --target fsm2cpp fsmsim -j4 >/dev/null
-    FSMSIM=${FSMSIM:-$root/build-perf-sim/sim/fsmsim}
-    FSM2CPP=${FSM2CPP:-$root/build-perf-sim/fsm2cpp}
+    FSMSIM=${FSMSIM:-$root/build-perf-sim/bin/fsmsim}
+    FSM2CPP=${FSM2CPP:-$root/build-perf-sim/bin/fsm2cpp}
 fi
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 FSMSIM=$(absolute "$FSMSIM")

@@ -3,7 +3,7 @@
 # build and Graphviz's dot:   dotgen/render-docs.sh [BUILD_DIRECTORY]
 set -eu
 cd "$(dirname "$0")/.."
-fsm2dot=${1:-build}/dotgen/fsm2dot
+fsm2dot=${1:-build}/bin/fsm2dot
 for description in examples/door/door.fsm examples/lamp/lamp.fsm examples/player/player.fsm \
     tests/dot/alarm.fsm tests/dot/washer.fsm tests/dot/busy.fsm tests/dot/tcp.fsm; do
     name=$(basename "$description" .fsm)

@@ -8,13 +8,28 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 using namespace fsm2cpp;
+
+namespace {
+
+// A person who runs fsm2cpp at a terminal, with arguments it ignores or none, would otherwise
+// see nothing happen: one line says what it waits for. Files and pipes see nothing of it.
+void announceReadingFromTerminal() {
+    if (isatty(0))
+        std::fputs("fsm2cpp: reading a description from the terminal until Ctrl-D; run it as "
+                   "'fsm2cpp < door.fsm' (arguments are ignored; see man fsm2cpp)\n",
+                   stderr);
+}
+
+} // namespace
 
 int main() {
     ensureStandardStreams();
     installOutOfMemoryHandler();
     ignoreOutputSignals();
+    announceReadingFromTerminal();
 
     // Every problem ends the run where it is found: the diagnostics end the process themselves.
     FixedTextDiagnostics diagnostics(stdout);

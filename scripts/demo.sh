@@ -18,8 +18,8 @@ rm -rf build/demo
 mkdir -p build/demo
 cd build/demo
 echo "+ cd build/demo"
-echo "+ ../fsm2cpp < ../../examples/door/door.fsm"
-../fsm2cpp <../../examples/door/door.fsm
+echo "+ ../bin/fsm2cpp < ../../examples/door/door.fsm"
+../bin/fsm2cpp <../../examples/door/door.fsm
 step ls
 step "${CXX:-c++}" -std=c++17 -Wall -Wno-unused-variable \
     -I ../../examples/door -I . ../../examples/door/main.cpp door.cpp -o door
