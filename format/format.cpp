@@ -48,6 +48,7 @@ bool startsWithVersionWord(std::string_view text) {
 struct Element {
     enum Kind : std::uint8_t { LINE_COMMENT, BLOCK_COMMENT, STRAY };
     Kind kind = STRAY;
+    std::size_t start = 0;  // of its first character in the text
     std::size_t offset = 0; // of its last character in the text
     std::string text;
     bool lineBefore = false;  // a line end separates it from what stands before it
@@ -62,9 +63,10 @@ struct Interval {
     bool blankBefore = false;
 };
 
+// A carriage return is part of the comment: the line then ends in CR LF, which keeps it.
 std::string_view withoutTrailingBlanks(std::string_view text) {
     std::size_t end = text.size();
-    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r'))
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t'))
         --end;
     return text.substr(0, end);
 }
@@ -93,9 +95,6 @@ void collectInterval(const Analysis& analysis, std::uint32_t first, std::uint32_
             if (stray && lineEnds == 0 && !interval.elements.empty()) {
                 Element& last = interval.elements.back();
                 if (last.kind == Element::STRAY && last.offset + 1 == piece.offset) {
-                    // Two slashes side by side would open a line comment.
-                    if (last.text.back() == '/' && text[0] == '/')
-                        last.text += ' ';
                     last.text += text;
                     last.offset = piece.offset;
                     break;
@@ -105,6 +104,7 @@ void collectInterval(const Analysis& analysis, std::uint32_t first, std::uint32_
             element.kind = stray                                ? Element::STRAY
                            : piece.kind == Trivia::LINE_COMMENT ? Element::LINE_COMMENT
                                                                 : Element::BLOCK_COMMENT;
+            element.start = piece.offset;
             element.offset = piece.offset + piece.length - 1;
             element.text =
                 element.kind == Element::LINE_COMMENT ? withoutTrailingBlanks(text) : text;
@@ -142,7 +142,9 @@ class Writer {
         indent_ = indent;
     }
 
-    enum Piece { CODE, LINE_COMMENT, BLOCK_COMMENT, VERSION_LINE };
+    // OPENER: code that starts with a "/*" that opens no comment, since no "*/" follows on its
+    // line; nothing after it on its line may hold one.
+    enum Piece { CODE, OPENER, LINE_COMMENT, BLOCK_COMMENT, VERSION_LINE };
 
     // Appends a piece after a blank (or none when glued); when the line may not take it, on a
     // new line at breakIndent. Returns whether the piece starts its line.
@@ -166,7 +168,7 @@ class Writer {
                 trailingCommentAt_ = out_.size();
             out_ += ' ';
         }
-        if (piece == BLOCK_COMMENT && blockCommentAt_ == std::string::npos)
+        if ((piece == BLOCK_COMMENT || piece == OPENER) && blockCommentAt_ == std::string::npos)
             blockCommentAt_ = out_.size();
         out_ += text;
         lineClosed_ = piece == LINE_COMMENT || piece == VERSION_LINE;
@@ -176,8 +178,22 @@ class Writer {
     // Nothing more goes on the current line.
     void closeLine() { lineClosed_ = lineHasContent_; }
 
+    // Whether the line may take the code but not then the comment after it, which would go on
+    // a line of its own: the code then starts a line, so that the comment stays after it.
+    bool separatesComment(std::string_view code, bool glued, std::string_view comment) const {
+        if (!lineHasContent_ || lineClosed_ || blockCommentAt_ == std::string::npos ||
+            breaksBlockComment(code))
+            return false;
+        std::size_t codeEnd = out_.size() + (glued ? 0 : 1) + code.size();
+        return comment.find("*/") != std::string_view::npos ||
+               codeEnd + 1 + comment.size() - blockCommentAt_ > blockCommentLineLimit;
+    }
+
     // The indent of the current line.
     int lineIndent() const { return indent_; }
+
+    // The number of the line that the next piece goes on when it does not start one, from 0.
+    std::size_t lineNumber() const { return lines_; }
 
     // The content that follows starts a block: no empty line before its first line.
     void markBlockStart() { atBlockStart_ = true; }
@@ -276,7 +292,8 @@ class Writer {
 class Layout {
   public:
     explicit Layout(const Analysis& analysis)
-        : analysis_(analysis), writer_(analysis.crLfLineEnds, analysis.text.size()) {}
+        : analysis_(analysis), writer_(analysis.crLfLineEnds, analysis.text.size()),
+          covered_(coveredLines(analysis)) {}
 
     // Writes the token of the index with what stands before it; tokens come in order.
     void token(std::size_t index, const Placement& placement) {
@@ -287,12 +304,11 @@ class Layout {
         if (token.code == WORD && startsWithVersionWord(analysis_.textOf(token))) {
             // Such a word is a name only on a last line without a line feed: it and what
             // follows it stay on that line, unchanged.
-            writeToken(placement, analysis_.textOf(token), false, true,
-                       std::string_view(analysis_.text).substr(token.offset));
+            writeToken(placement, std::string_view(analysis_.text).substr(token.offset), token, {});
             verbatimTail_ = true;
             return;
         }
-        writeToken(placement, analysis_.textOf(token), token.code == VERSION_LINE, false, {});
+        writeToken(placement, analysis_.textOf(token), token, trailingCommentOf(index));
         lineEnds_ = token.code == VERSION_LINE ? 1 : 0;
     }
 
@@ -307,10 +323,50 @@ class Layout {
         collectInterval(analysis_, static_cast<std::uint32_t>(analysis_.trivia.size()) - trailing,
                         trailing, lineEnds_, interval_);
         writeElements(0, true);
-        return writer_.finish(true);
+        return writer_.finish(!verbatimTail_);
     }
 
   private:
+    // The lines that a "// fsmcheck:" comment covers: each such comment on a line of its own
+    // after the first token covers the line after it, whose tokens the layout keeps together on
+    // one line of their own, so that the comment covers the same tokens once formatted.
+    static std::vector<bool> coveredLines(const Analysis& analysis) {
+        std::vector<bool> covered(static_cast<std::size_t>(analysis.lines.count()) + 2, false);
+        if (analysis.tokens.empty())
+            return covered;
+        for (const Trivia& piece : analysis.trivia) {
+            if (piece.kind != Trivia::LINE_COMMENT || piece.offset < analysis.tokens[0].offset)
+                continue;
+            int line = lineOf(analysis.lines, piece.offset);
+            std::string_view before(analysis.text.data() + analysis.lines.startOf(line),
+                                    piece.offset - analysis.lines.startOf(line));
+            std::string_view comment = analysis.textOf(piece).substr(2);
+            comment.remove_prefix(std::min(comment.find_first_not_of(" \t"), comment.size()));
+            if (before.find_first_not_of(" \t") == std::string_view::npos &&
+                comment.rfind("fsmcheck:", 0) == 0)
+                covered[static_cast<std::size_t>(line) + 1] = true;
+        }
+        return covered;
+    }
+
+    static int lineOf(const SourceLines& lines, std::size_t offset) {
+        int low = 1;
+        int high = lines.count();
+        while (low < high) {
+            int middle = (low + high + 1) / 2;
+            if (lines.startOf(middle) <= offset)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        return low;
+    }
+
+    bool isCovered(int line) const {
+        return line > 0 && static_cast<std::size_t>(line) < covered_.size() &&
+               covered_[static_cast<std::size_t>(line)];
+    }
+
     // How the piece after an interval's elements stands to the last of them.
     enum class After {
         NEW_LINE, // a line end follows the last element
@@ -318,18 +374,29 @@ class Layout {
         INLINE,   // the last element follows a token on its line
     };
 
-    // The interval's elements, at the indent where they start a line.
-    After writeElements(int indent, bool blankAllowed) {
+    // The interval's elements, at the indent where they start a line; the first elements of
+    // count when not all. Two slashes side by side stand only on a last line without a line
+    // feed, which would make them a comment: they and what follows them stay as they are.
+    After writeElements(int indent, bool blankAllowed, std::size_t count = std::string::npos) {
         After after = After::INLINE;
-        for (const Element& element : interval_.elements) {
+        count = std::min(count, interval_.elements.size());
+        for (std::size_t k = 0; k < count; ++k) {
+            const Element& element = interval_.elements[k];
             if (element.lineBefore)
                 writer_.newLine(indent, blankAllowed && element.blankBefore);
             // Where the writer must break before it, it stands as on a line of its own.
             Writer::Piece piece = element.kind == Element::LINE_COMMENT    ? Writer::LINE_COMMENT
                                   : element.kind == Element::BLOCK_COMMENT ? Writer::BLOCK_COMMENT
                                                                            : Writer::CODE;
-            if (writer_.append(element.text, piece, false, indent))
+            std::string_view text = element.text;
+            if (element.kind == Element::STRAY && text.find("//") != std::string_view::npos) {
+                text = std::string_view(analysis_.text).substr(element.start);
+                verbatimTail_ = true;
+            }
+            if (writer_.append(text, piece, false, indent))
                 after = After::LEADING;
+            if (verbatimTail_)
+                return after;
             if (element.lineAfter) {
                 writer_.closeLine();
                 after = After::NEW_LINE;
@@ -338,15 +405,66 @@ class Layout {
         return after;
     }
 
-    void writeToken(const Placement& placement, std::string_view text, bool versionLine,
-                    bool verbatim, std::string_view verbatimText) {
-        bool onLine = placement.gap == Gap::LINE;
+    // The comment that follows the token of the index on its line, if one does.
+    std::string_view trailingCommentOf(std::size_t index) const {
+        bool last = index + 1 == analysis_.tokens.size();
+        std::size_t first = last ? analysis_.trivia.size() - analysis_.trailingTrivia
+                                 : analysis_.tokens[index + 1].firstTrivia;
+        std::size_t end =
+            last ? analysis_.trivia.size() : first + analysis_.tokens[index + 1].leadingTrivia;
+        for (std::size_t k = first; k < end; ++k) {
+            const Trivia& piece = analysis_.trivia[k];
+            if (piece.kind == Trivia::LINE_COMMENT || piece.kind == Trivia::BLOCK_COMMENT)
+                return analysis_.textOf(piece);
+            if (piece.kind != Trivia::BLANKS && piece.kind != Trivia::UNSCANNED)
+                break;
+        }
+        return {};
+    }
+
+    // Whether the interval ends with a "/" right before the token, a "*": together they are a
+    // "/*" that opens no comment, and they stay together.
+    bool endsWithOpener(const Token& token) const {
+        if (token.code != '*' || interval_.elements.empty())
+            return false;
+        const Element& last = interval_.elements.back();
+        return last.kind == Element::STRAY && last.text.back() == '/' &&
+               last.offset + 1 == token.offset;
+    }
+
+    // Whether the interval's last element is a "// fsmcheck:" comment.
+    bool endsWithDirective() const {
+        if (interval_.elements.empty())
+            return false;
+        const Element& last = interval_.elements.back();
+        return last.kind == Element::LINE_COMMENT &&
+               isCovered(lineOf(analysis_.lines, last.offset) + 1);
+    }
+
+    void writeToken(const Placement& placement, std::string_view text, const Token& token,
+                    std::string_view trailingComment) {
+        int line = token.place.line;
+        // A token on the covered line of the tokens before it stays on their line.
+        bool onCoveredLine = coveredLine_ != 0 && line == coveredLine_;
+        bool onLine = placement.gap == Gap::LINE && !onCoveredLine;
         int breakIndent =
             onLine || placement.breaksToIndent ? placement.indent : placement.indent + continuation;
-        After after = writeElements(placement.commentIndent, onLine);
-        bool blank = onLine && !placement.closesBlock && interval_.blankBefore;
+        bool opener = endsWithOpener(token);
+        std::string joined;
+        if (opener) {
+            joined = interval_.elements.back().text + std::string(text);
+            text = joined;
+        }
+        After after = writeElements(placement.commentIndent, onLine,
+                                    interval_.elements.size() - (opener ? 1 : 0));
+        if (verbatimTail_)
+            return;
+        // An empty line after a "// fsmcheck:" comment stays, so that the comment covers no
+        // token.
+        bool blank =
+            onLine && (!placement.closesBlock || endsWithDirective()) && interval_.blankBefore;
         bool glued = false;
-        if (!interval_.elements.empty()) {
+        if (interval_.elements.size() > (opener ? 1u : 0u)) {
             // A token that starts a line does so after a comment that ends a line's tokens; it
             // stays after one that starts its line.
             if (after == After::NEW_LINE || (after == After::INLINE && onLine))
@@ -356,20 +474,29 @@ class Layout {
         } else {
             glued = placement.gap == Gap::GLUE;
         }
-        if (verbatim) {
-            writer_.append(verbatimText, Writer::CODE, glued, breakIndent);
-            return;
-        }
-        if (versionLine)
+        // No other token joins a covered line.
+        if (coveredLine_ != 0 && !onCoveredLine && writer_.lineNumber() == coveredOutputLine_)
+            writer_.newLine(breakIndent, false);
+        Writer::Piece piece = opener ? Writer::OPENER : Writer::CODE;
+        if (token.code == VERSION_LINE) {
             text.remove_suffix(1); // its line feed: the writer ends the line
-        writer_.append(text, versionLine ? Writer::VERSION_LINE : Writer::CODE, glued, breakIndent);
+            piece = Writer::VERSION_LINE;
+        } else if (writer_.separatesComment(text, glued, trailingComment)) {
+            writer_.newLine(breakIndent, false);
+        }
+        writer_.append(text, piece, glued, breakIndent);
         if (placement.opensBlock)
             writer_.markBlockStart();
+        coveredLine_ = isCovered(line) ? line : 0;
+        coveredOutputLine_ = writer_.lineNumber();
     }
 
     const Analysis& analysis_;
     Writer writer_;
     Interval interval_;
+    std::vector<bool> covered_;
+    int coveredLine_ = 0;               // the covered line of the last token, if it is on one
+    std::size_t coveredOutputLine_ = 0; // the line that the last token went on
     int lineEnds_ = 1; // since the last token: the text's start and a version line count one
     bool verbatimTail_ = false;
 };

@@ -1,9 +1,12 @@
 #include "fsmfmt_oracle.h"
 
 #include "analysis/analysis.h"
+#include "check/checker.h"
 #include "codegen/generator.h"
 #include "format/format.h"
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace fsm2cpp {
@@ -22,8 +25,7 @@ Kept keptOf(const Analysis& analysis) {
     for (const Trivia& piece : analysis.trivia) {
         std::string_view text = analysis.textOf(piece);
         if (piece.kind == Trivia::LINE_COMMENT) {
-            while (!text.empty() &&
-                   (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+            while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
                 text.remove_suffix(1);
             kept.comments.push_back(text);
         } else if (piece.kind == Trivia::BLOCK_COMMENT) {
@@ -33,6 +35,59 @@ Kept keptOf(const Analysis& analysis) {
         }
     }
     return kept;
+}
+
+// Where a comment stands: the tokens before it, and how it stands on its line.
+struct Standing {
+    enum Kind : std::uint8_t { STARTS_LINE, AFTER_TOKEN, AFTER_OTHER };
+    std::size_t tokensBefore = 0;
+    Kind kind = STARTS_LINE;
+    bool operator==(const Standing& other) const {
+        return tokensBefore == other.tokensBefore && kind == other.kind;
+    }
+};
+
+std::vector<Standing> standingsOf(const Analysis& analysis) {
+    std::vector<Standing> standings;
+    Standing::Kind now = Standing::STARTS_LINE;
+    auto walk = [&](std::size_t first, std::size_t count, std::size_t tokensBefore) {
+        for (std::size_t k = first; k < first + count; ++k) {
+            Trivia::Kind kind = analysis.trivia[k].kind;
+            if (kind == Trivia::LINE_END) {
+                now = Standing::STARTS_LINE;
+            } else if (kind == Trivia::LINE_COMMENT || kind == Trivia::BLOCK_COMMENT) {
+                standings.push_back({tokensBefore, now});
+                now = Standing::AFTER_OTHER;
+            } else if (kind == Trivia::STRAY_CHARACTER) {
+                now = Standing::AFTER_OTHER;
+            }
+        }
+    };
+    for (std::size_t t = 0; t < analysis.tokens.size(); ++t) {
+        const Token& token = analysis.tokens[t];
+        walk(token.firstTrivia, token.leadingTrivia, t);
+        // A version line's token holds its line feed.
+        now = token.code == VERSION_LINE ? Standing::STARTS_LINE : Standing::AFTER_TOKEN;
+    }
+    walk(analysis.trivia.size() - analysis.trailingTrivia, analysis.trailingTrivia,
+         analysis.tokens.size());
+    return standings;
+}
+
+// Every comment stays between the same two tokens; one that starts its line still does, and
+// one that follows a token on its line still follows it.
+std::string sameStandings(const Analysis& before, const Analysis& after) {
+    std::vector<Standing> a = standingsOf(before);
+    std::vector<Standing> b = standingsOf(after);
+    for (std::size_t k = 0; k < a.size() && k < b.size(); ++k) {
+        if (a[k].tokensBefore != b[k].tokensBefore)
+            return "comment " + std::to_string(k) + " moved past a token";
+        if (a[k].kind != Standing::AFTER_OTHER && a[k].kind != b[k].kind)
+            return a[k].kind == Standing::STARTS_LINE
+                       ? "comment " + std::to_string(k) + " no longer starts its line"
+                       : "comment " + std::to_string(k) + " no longer follows its token";
+    }
+    return {};
 }
 
 std::string sameTokens(const Analysis& before, const Analysis& after) {
@@ -68,6 +123,58 @@ std::string sameMeaning(const Analysis& before, const Analysis& after) {
     return {};
 }
 
+// A text without the places it names: the number after each "line ", and a remark in
+// parentheses on where fsm2cpp reports a mistake, which only stands when that is another line.
+std::string withoutPlaces(std::string_view text) {
+    constexpr std::string_view remark = " (fsm2cpp reports it on line ";
+    std::string kept;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text.substr(k, remark.size()) == remark) {
+            std::size_t close = text.find(')', k);
+            if (close != std::string_view::npos) {
+                k = close;
+                continue;
+            }
+        }
+        kept += text[k];
+        if (kept.size() >= 5 && kept.compare(kept.size() - 5, 5, "line ") == 0)
+            while (k + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[k + 1])))
+                ++k;
+    }
+    return kept;
+}
+
+// fsmcheck's findings, each as its severity, code, text, notes and fixes' titles: what a
+// finding says without its places.
+std::vector<std::string> findingsOf(const Analysis& analysis) {
+    std::vector<std::string> findings;
+    for (const Finding& finding : checkAnalysis(analysis, CheckOptions()).findings) {
+        std::string said =
+            std::string(finding.severity == Severity::ERROR ? "error " : "warning ") +
+            finding.code + ": " + finding.message;
+        for (const FindingNote& note : finding.notes)
+            said += "; note: " + note.message;
+        for (const FixIt& fix : finding.fixes)
+            said += "; fix: " + fix.title;
+        findings.push_back(withoutPlaces(said));
+    }
+    std::sort(findings.begin(), findings.end());
+    return findings;
+}
+
+// fsmcheck finds the same in both texts, but for the places.
+std::string sameFindings(const Analysis& before, const Analysis& after) {
+    std::vector<std::string> a = findingsOf(before);
+    std::vector<std::string> b = findingsOf(after);
+    if (a == b)
+        return {};
+    auto differs = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return "fsmcheck's findings changed: " +
+           (differs.first != a.end() ? "'" + *differs.first + "' before" : std::string()) +
+           (differs.first != a.end() && differs.second != b.end() ? ", " : "") +
+           (differs.second != b.end() ? "'" + *differs.second + "' after" : std::string());
+}
+
 } // namespace
 
 OracleVerdict checkFormatting(std::string_view rawText) {
@@ -98,9 +205,13 @@ OracleVerdict checkFormatting(std::string_view rawText) {
         verdict.broken = "the stray characters changed";
         return verdict;
     }
-    verdict.broken = sameTokens(before, after);
+    verdict.broken = sameStandings(before, after);
+    if (verdict.broken.empty())
+        verdict.broken = sameTokens(before, after);
     if (verdict.broken.empty())
         verdict.broken = sameMeaning(before, after);
+    if (verdict.broken.empty())
+        verdict.broken = sameFindings(before, after);
     return verdict;
 }
 

@@ -81,14 +81,19 @@ INSTANTIATE_TEST_SUITE_P(Rules, Layout, ::testing::Values(
     LayoutCase{"a line comment loses its trailing blanks", "// note   \t\n{}", "// note\n{\n}\n"},
     LayoutCase{"stray characters kept in order where they stand",
      "{ A ; e 1A a } #", "{\n  A ; e 1 A a\n} #\n"},
-    LayoutCase{"two slashes that open no comment, at the end without a line feed, stay two",
-     "{ } //", "{\n} / /\n"},
+    LayoutCase{"two slashes that open no comment, on a last line without a line feed, stay "
+               "side by side with what follows them, and no line feed comes after them",
+     "{ } //", "{\n} //"},
+    LayoutCase{"the same with tokens after them",
+     "{ A { e B // a\t} }", "{\n  A {\n    e B // a\t} }"},
+    LayoutCase{"a '/' before a '*', a '/*' that opens no comment, stays before it",
+     "{ A { e A a /*\n } B\n/*\n}", "{\n  A {\n    e A a\n    /*\n  }\n  B /*\n}\n"},
     LayoutCase{"a stray carriage return before a line end takes a CR LF, so that it stays",
      "{ }\r", "{\n} \r\r\n"},
     LayoutCase{"a block comment never meets another on one line, which would swallow the text "
                "between them",
      "{ A { e /* a */ A\n x /* b */ } }",
-     "{\n  A {\n    e /* a */ A x\n    /* b */ }\n}\n"},
+     "{\n  A {\n    e /* a */ A\n      x /* b */\n  }\n}\n"},
     LayoutCase{"a comment after an opening brace stays on its line",
      "{ A { /* a */ e A x } }", "{\n  A { /* a */\n    e A x\n  }\n}\n"},
     LayoutCase{"a name starting with Version on a last line without a line feed stays on it, "
