@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <set>
@@ -99,9 +100,21 @@ void expectCovers(const std::string& description) {
     EXPECT_EQ(untaken, pairsOfUnreachableStates(model, reachable)) << description;
 }
 
+// Among them machines whose actions fire events, where a pair leads to the state after its
+// nested events; those whose nested events never end are not run, and have no cover.
 TEST(Cover, RandomMachines) {
-    for (std::uint64_t seed = 0; seed < 400; ++seed)
-        expectCovers(simtest::generateMachine("M", seed).text);
+    std::size_t firingEvents = 0;
+    for (std::uint64_t seed = 0; seed < 400; ++seed) {
+        std::string description = simtest::generateMachine("M", seed, true).text;
+        RunCheck check = checkRun(analyze(description));
+        if (!check.runnable)
+            continue;
+        firingEvents += std::any_of(
+            check.findings.findings.begin(), check.findings.findings.end(),
+            [](const Finding& finding) { return finding.code == "action-calls-event"; });
+        expectCovers(description);
+    }
+    EXPECT_GT(firingEvents, 20u);
 }
 
 TEST(Cover, MachinesWithoutPairsOrWithTheStartAlone) {

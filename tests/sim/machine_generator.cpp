@@ -22,7 +22,10 @@ struct PlannedTransition {
 
 class Planner {
   public:
-    Planner(const std::string& name, std::uint64_t seed) : random_(seed) { machine_.name = name; }
+    Planner(const std::string& name, std::uint64_t seed, bool hiddenActions)
+        : random_(seed), hiddenActions_(hiddenActions) {
+        machine_.name = name;
+    }
 
     GeneratedMachine plan() {
         planStates();
@@ -75,6 +78,17 @@ class Planner {
         std::size_t actions = 1 + random_.below(6);
         for (std::size_t i = 0; i < actions; ++i)
             actions_.push_back("a" + std::to_string(i));
+        // When asked for, some machines have actions named like events, which fire them, and
+        // GetState, which calls the machine's member.
+        hiddenActions_ = hiddenActions_ && random_.chance(35);
+    }
+
+    std::string pickAction() {
+        if (hiddenActions_ && random_.chance(12))
+            return events_[random_.below(events_.size())];
+        if (hiddenActions_ && random_.chance(5))
+            return "GetState";
+        return actions_[random_.below(actions_.size())];
     }
 
     std::vector<PlannedTransition> planTransitions(std::size_t index) {
@@ -97,8 +111,11 @@ class Planner {
             if (random_.chance(20))
                 transition.target = state.super ? transition.target : state.name;
             std::size_t actions = random_.below(4);
-            for (std::size_t a = 0; a < actions; ++a)
-                transition.actions.push_back(actions_[random_.below(actions_.size())]);
+            for (std::size_t a = 0; a < actions; ++a) {
+                transition.actions.push_back(pickAction());
+                if (transition.actions.back() == "GetState" || transition.actions.back()[0] == 'e')
+                    machine_.actions.push_back(transition.actions.back());
+            }
             if (random_.chance(85)) {
                 std::string tag = "by_" + state.name + "_" + std::to_string(tags_++);
                 transition.actions.insert(
@@ -205,6 +222,7 @@ class Planner {
     }
 
     Random random_;
+    bool hiddenActions_;
     GeneratedMachine machine_;
     std::vector<PlannedState> states_;
     std::vector<std::string> concrete_;
@@ -215,8 +233,8 @@ class Planner {
 
 } // namespace
 
-GeneratedMachine generateMachine(const std::string& name, std::uint64_t seed) {
-    return Planner(name, seed).plan();
+GeneratedMachine generateMachine(const std::string& name, std::uint64_t seed, bool hiddenActions) {
+    return Planner(name, seed, hiddenActions).plan();
 }
 
 } // namespace simtest

@@ -1,7 +1,9 @@
 // Random machines for the simulator's tests, each valid, runnable and compilable: super states
 // nested up to four deep, some without a concrete state inside, events that only super states
 // handle, events that no concrete state handles, reopened blocks, actions repeated within a
-// transition, machines with and without Initial. Every transition that carries a "by_" action
+// transition, machines with and without Initial, and, with hiddenActions, in some machines
+// actions named like events (which fire them, nested; the nested events of some never end) or
+// GetState (the machine's member). Every transition that carries a "by_" action
 // names in it the state whose block holds it ("by_P3_7" belongs to P3), so that a recording
 // context can tell which state's transition ran.
 #pragma once
@@ -36,6 +38,7 @@ struct GeneratedMachine {
     std::vector<std::string> run;     // a random sequence of the machine's events
 };
 
-GeneratedMachine generateMachine(const std::string& name, std::uint64_t seed);
+GeneratedMachine generateMachine(const std::string& name, std::uint64_t seed,
+                                 bool hiddenActions = false);
 
 } // namespace simtest
