@@ -5,6 +5,7 @@
 #include "sim/test_emitter.h"
 
 #include "codegen/generator.h"
+#include "sim/machine.h"
 
 #include <algorithm>
 
@@ -37,12 +38,18 @@ bool isEvent(const StateModel& model, std::string_view name) {
     return model.eventNames.find(name) != nullptr;
 }
 
-// The actions the context receives: an action named like an event is the machine's event.
+// The actions the context receives: the generated code calls an action by its name on the
+// machine object, where an event or another member of the machine's class hides the context's.
 std::vector<std::string_view> contextActions(const StateModel& model) {
+    Machine machine(model, false);
+    std::vector<const NameEntry*> entries;
+    for (const NameEntry* entry = model.actionNames.first(); entry != nullptr; entry = entry->next)
+        entries.push_back(entry);
+    std::reverse(entries.begin(), entries.end());
     std::vector<std::string_view> actions;
-    for (std::string_view action : oldestFirst(model.actionNames))
-        if (!isEvent(model, action))
-            actions.push_back(action);
+    for (const NameEntry* entry : entries)
+        if (machine.actionTarget(entry) == Machine::none)
+            actions.push_back(entry->name());
     return actions;
 }
 
@@ -60,15 +67,17 @@ std::string callsMember(const StateModel& model) {
     return name;
 }
 
-// The calls the context receives in a step, as the stand-in records them, blank-separated.
+// The calls the context receives in a step, nested events included, as the stand-in records
+// them, blank-separated.
 std::string callsOf(const Step& step) {
-    if (!step.handled)
-        return "FSMError(" + std::string(step.event) + ", " + std::string(step.from) + ")";
     std::string calls;
-    for (std::string_view action : step.actions) {
+    for (const ContextCall& call : contextCalls(step)) {
         if (!calls.empty())
             calls += ' ';
-        calls += action;
+        if (call.error)
+            calls += "FSMError(" + std::string(call.name) + ", " + std::string(call.state) + ")";
+        else
+            calls += call.name;
     }
     return calls;
 }
