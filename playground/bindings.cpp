@@ -91,6 +91,41 @@ val simulationValue(const PageSimulation& simulation) {
     return shown;
 }
 
+val stringsValue(const std::vector<std::string>& strings) {
+    val all = val::array();
+    for (const std::string& text : strings)
+        all.call<void>("push", text);
+    return all;
+}
+
+val tableValue(const PageTable& page) {
+    val shown = val::object();
+    shown.set("available", page.available);
+    shown.set("reason", page.reason);
+    shown.set("markdown", page.markdown);
+    shown.set("start", page.table.start);
+    shown.set("events", stringsValue(page.table.events));
+    val rows = val::array();
+    for (const TableRow& row : page.table.rows) {
+        val shownRow = val::object();
+        shownRow.set("state", row.state);
+        val cells = val::array();
+        for (const TableCell& cell : row.cells) {
+            val shownCell = val::object();
+            shownCell.set("handled", cell.handled);
+            shownCell.set("to", cell.to);
+            shownCell.set("by", cell.by);
+            shownCell.set("inherited", cell.inherited);
+            shownCell.set("actions", stringsValue(cell.actions));
+            cells.call<void>("push", shownCell);
+        }
+        shownRow.set("cells", cells);
+        rows.call<void>("push", shownRow);
+    }
+    shown.set("rows", rows);
+    return shown;
+}
+
 class Engine {
   public:
     val update(std::string text, bool restart) {
@@ -133,6 +168,8 @@ class Engine {
 
     std::string dot() const { return session_.dot(); }
 
+    val table() const { return tableValue(session_.table()); }
+
   private:
     val movedValue() const {
         val result = val::object();
@@ -157,5 +194,6 @@ EMSCRIPTEN_BINDINGS(fsm2cpp_engine) {
         .function("fire", &fsm2cpp::Engine::fire)
         .function("reset", &fsm2cpp::Engine::reset)
         .function("format", &fsm2cpp::Engine::format)
-        .function("dot", &fsm2cpp::Engine::dot);
+        .function("dot", &fsm2cpp::Engine::dot)
+        .function("table", &fsm2cpp::Engine::table);
 }

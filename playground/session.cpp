@@ -263,4 +263,25 @@ std::string PlaygroundSession::dot() const {
     return dotGraph(*analysis_.model);
 }
 
+PageTable PlaygroundSession::table() const {
+    PageTable shown;
+    if (!simulator_) {
+        shown.reason = "No table: fsmsim makes one only of a machine it runs. " + runReason_;
+        return shown;
+    }
+    std::size_t states = simulator_->concreteStates().size();
+    std::size_t events = simulator_->events().size();
+    if (events != 0 && states > mostTableCells / events) {
+        shown.reason = "No table here: " + std::to_string(states) + " states by " +
+                       std::to_string(events) + " events make more than the " +
+                       std::to_string(mostTableCells) +
+                       " cells the page shows; fsmsim --table prints it.";
+        return shown;
+    }
+    shown.available = true;
+    shown.table = machineTable(*analysis_.model);
+    shown.markdown = tableMarkdown(shown.table);
+    return shown;
+}
+
 } // namespace fsm2cpp

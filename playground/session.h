@@ -9,6 +9,7 @@
 #include "codegen/generator.h"
 #include "format/format.h"
 #include "sim/simulator.h"
+#include "sim/table.h"
 
 #include <cstddef>
 #include <optional>
@@ -100,6 +101,19 @@ struct PageStep {
     std::string text;
 };
 
+// The state-by-event table of the machine that the simulator runs, as fsmsim --table makes it,
+// with its Markdown text; available is false when the machine is not run or the table is larger
+// than the page shows, and reason says so.
+struct PageTable {
+    bool available = false;
+    std::string reason;
+    MachineTable table;
+    std::string markdown;
+};
+
+// The most cells (states times events) the page's table shows.
+constexpr std::size_t mostTableCells = 10000;
+
 class PlaygroundSession {
   public:
     // Analyses the editor's text (UTF-8, carriage returns as typed) and computes the findings,
@@ -122,6 +136,8 @@ class PlaygroundSession {
     std::size_t transitionCount() const { return transitionCount_; }
     // The whole machine as fsm2dot draws it; empty when there is no model to draw.
     std::string dot() const;
+    // Computed when asked, since a large machine's table costs far more than its other results.
+    PageTable table() const;
 
   private:
     void collectFindings(const CheckResult& result);

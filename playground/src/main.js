@@ -422,6 +422,7 @@ function addTraceItem(step) {
 function afterStep(result) {
   latest.simulation = result.simulation;
   showSimulation(result.simulation);
+  markTableRow(currentState());
   if (result.diagram) {
     latest.diagram = result.diagram;
     showPicture(latest);
@@ -456,13 +457,96 @@ byId('reset').onclick = () => {
   });
 };
 
+// ---- the table ----
+
+let resultsShown = 0; // a count of the results shown
+let tableShownFor = -1; // the results whose table is shown (or asked for)
+
+const tableSelected = () => byId('tab-table').getAttribute('aria-selected') === 'true';
+
+// The table is computed only while its tab is shown: a large machine's costs more than its
+// other results together.
+async function refreshTable() {
+  if (!tableSelected() || tableShownFor === resultsShown) return;
+  const asked = resultsShown;
+  tableShownFor = asked;
+  try {
+    const table = await engine.call('table');
+    if (asked === resultsShown) showTable(table);
+  } catch (error) {
+    tableShownFor = -1;
+    setStatus(`The table could not be made: ${error.message}`, true);
+  }
+}
+
+function tableCell(row, cell) {
+  const item = document.createElement('td');
+  if (!cell.handled) {
+    item.className = 'unhandled';
+    item.textContent = 'FSMError';
+    item.title = `${row.state} does not handle this event: the machine calls FSMError`;
+    return item;
+  }
+  item.textContent = `${cell.to} {${cell.actions.map((action) => ` ${action}`).join('')} }`;
+  if (cell.inherited) {
+    const by = document.createElement('span');
+    by.className = 'by';
+    by.textContent = ` (by ${cell.by})`;
+    item.appendChild(by);
+    item.title = `inherited from the super state ${cell.by}`;
+  }
+  return item;
+}
+
+function showTable(table) {
+  byId('table-reason').textContent = table.available ? '' : table.reason;
+  byId('table-size').textContent = table.available
+    ? `${table.rows.length} states by ${table.events.length} events` : '';
+  const element = byId('table');
+  element.textContent = '';
+  const link = byId('download-table');
+  if (!table.available) {
+    link.hidden = true;
+    return;
+  }
+  const base = latest && latest.files.written ? latest.files.headerName.replace(/\.h$/, '') : 'machine';
+  downloadLink(link, `${base}-table.md`, table.markdown, 'text/markdown');
+  const head = element.createTHead().insertRow();
+  for (const name of ['State', ...table.events]) {
+    const cell = document.createElement('th');
+    cell.textContent = name;
+    head.appendChild(cell);
+  }
+  const body = element.createTBody();
+  for (const row of table.rows) {
+    const line = body.insertRow();
+    line.dataset.state = row.state;
+    const name = document.createElement('th');
+    name.textContent = row.state === table.start ? `${row.state} (start)` : row.state;
+    line.appendChild(name);
+    for (const cell of row.cells) line.appendChild(tableCell(row, cell));
+  }
+  markTableRow(currentState());
+}
+
+// The current state's row stands out, as its node does in the picture.
+function markTableRow(state) {
+  for (const row of byId('table').querySelectorAll('tr.current')) row.classList.remove('current');
+  if (!state) return;
+  for (const row of byId('table').tBodies[0]?.rows ?? []) {
+    if (row.dataset.state === state) row.classList.add('current');
+  }
+}
+
 function showResults(result, current) {
   latest = result;
+  resultsShown += 1;
   const sections = [
     () => showFindings(result.findings, current),
     () => showFiles(result.files),
     () => showSimulation(result.simulation),
     () => showPicture(result),
+    () => refreshTable(),
   ];
   // One part that fails to show leaves the others shown.
   for (const section of sections) {
@@ -523,6 +607,7 @@ for (const tab of document.querySelectorAll('[role="tab"]')) {
       other.setAttribute('aria-selected', String(selected));
       byId(other.dataset.panel).hidden = !selected;
     }
+    if (tab.id === 'tab-table') refreshTable();
   });
 }
 

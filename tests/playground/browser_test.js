@@ -102,6 +102,13 @@ function traceText(file, events) {
   return result.stdout.toString('utf8').split('\n').filter(Boolean).slice(1);
 }
 
+// The state after a step of fsmsim's JSON: the one after its last nested event, else its "to".
+function stateAfter(step) {
+  if (step.error) return step.from;
+  const nested = step.actions.filter((action) => typeof action === 'object' && action.event !== undefined);
+  return nested.length ? stateAfter(nested[nested.length - 1]) : step.to;
+}
+
 // A small generator of our own, so that the clicks are the same on every run.
 function random(seed) {
   let state = seed >>> 0;
@@ -214,7 +221,7 @@ async function checkRun(page, problems, file, shown, seed) {
     else if (inherited[i] !== (step.by !== step.from)) problems.push(`step ${i + 1}: ${step.event} marked ${inherited[i] ? '' : 'not '}inherited, fsmsim runs ${step.by}'s transition`);
   });
   const last = nativeSteps.length ? nativeSteps[nativeSteps.length - 1] : null;
-  const nativeState = last ? (last.error ? last.from : last.to) : start.steps[0].start;
+  const nativeState = last ? stateAfter(last) : start.steps[0].start;
   if (state.current !== nativeState) problems.push(`ends in ${state.current}, fsmsim in ${nativeState}`);
   await page.click('[data-testid="reset"]');
   await page.waitForFunction((start) => document.querySelector('[data-testid="current-state"]').textContent === start &&
@@ -251,8 +258,46 @@ async function checkDescription(page, base, file, index) {
     if (shown.current && (drawn.current.length !== 1 || !names(drawn.current[0], shown.current))) problems.push(`marked ${JSON.stringify(drawn.current)}, current ${shown.current}`);
   }
   await checkRun(page, problems, copy, shown, 1000 + index);
+  await checkTable(page, problems, copy, file.endsWith(path.join('examples', 'player', 'player.fsm')));
   await checkFormat(page, problems, bytes);
   return problems;
+}
+
+// fsmsim --table's Markdown as rows of cell texts, its escapes undone; null when it makes none.
+function nativeTable(file) {
+  const result = run(fsmsim, ['--no-warnings', '--table', file], Buffer.alloc(0));
+  if (result.status !== 0) return null;
+  const markdown = result.stdout.toString('utf8');
+  const rows = markdown.split('\n').filter((line) => line && !line.startsWith('|---'))
+    .map((line) => line.slice(2, -2).split(' | ').map((cell) => cell.replace(/\\_/g, '_')));
+  return { markdown, rows };
+}
+
+// The table tab shows fsmsim's table cell for cell, the current state's row marked, or says
+// why there is none; for one description its download is fsmsim's Markdown byte for byte.
+async function checkTable(page, problems, file, download) {
+  const native = nativeTable(file);
+  await page.click('[data-testid="tab-table"]');
+  await page.waitForFunction(() => document.querySelector('[data-testid="table"] tr') ||
+    document.getElementById('table-reason').textContent, null, { timeout: 20000 });
+  const shown = await page.evaluate(() => ({
+    rows: [...document.querySelector('[data-testid="table"]').rows].map((row) => [...row.cells].map((cell) => cell.textContent)),
+    reason: document.getElementById('table-reason').textContent,
+    marked: [...document.querySelectorAll('[data-testid="table"] tr.current')].map((row) => row.dataset.state),
+    current: document.querySelector('[data-testid="current-state"]').textContent,
+  }));
+  if (native === null) {
+    if (shown.rows.length || !shown.reason.startsWith('No table: ')) problems.push(`fsmsim makes no table; the page shows ${shown.rows.length} rows and says "${shown.reason}"`);
+  } else if (JSON.stringify(shown.rows) !== JSON.stringify(native.rows)) {
+    problems.push(`the table differs:\n--- page\n${shown.rows.map((row) => row.join(' | ')).join('\n')}\n--- fsmsim\n${native.rows.map((row) => row.join(' | ')).join('\n')}${shown.reason ? `\n(${shown.reason})` : ''}`);
+  } else if (shown.marked.join() !== shown.current) {
+    problems.push(`the table marks ${JSON.stringify(shown.marked)}, the machine is in ${shown.current}`);
+  }
+  if (download && native !== null) {
+    const [file] = await Promise.all([page.waitForEvent('download'), page.click('[data-testid="download-table"]')]);
+    if (!fs.readFileSync(await file.path()).equals(Buffer.from(native.markdown))) problems.push("the table's download is not fsmsim --table's Markdown");
+  }
+  await page.click('#tab-diagram');
 }
 
 // Format gives fsmfmt's text, or leaves a text that fsmfmt does not format as it is.
@@ -555,7 +600,11 @@ async function main() {
     }
   };
   const large = files.filter((file) => path.basename(file).startsWith('large-'));
-  const ordinary = files.filter((file) => !large.includes(file));
+  // Actions named like an event and like a member of the machine: nested steps in the trace.
+  const nested = path.join(work, 'nested-events.fsm');
+  fs.writeFileSync(nested, 'FSMName Nested\nContext NestedContext\nHeader nested_context.h\n{\n' +
+    '  A { e B { log f } }\n  B { f C { x } g A { } }\n  C { h A { GetState e } }\n}\n');
+  const ordinary = [...files.filter((file) => !large.includes(file)), nested];
   for (let i = 0; i < ordinary.length; ++i) {
     try {
       report(ordinary[i], await checkDescription(page, base, ordinary[i], i));
