@@ -1,12 +1,14 @@
 // fsm2dot: reads one FSM description, from the file named on the command line or else from
 // standard input, with fsm2cpp's scanner, parser and checks, and writes a picture of the machine
-// to standard output: a Graphviz DOT graph, or with --format=mermaid a Mermaid state diagram.
+// to standard output: a Graphviz DOT graph, or with --format=mermaid a Mermaid state diagram, or
+// with --format=plantuml a PlantUML state diagram.
 // Standard output carries the picture alone: what fsm2cpp writes there, echoed characters and
 // diagnostics, goes to standard error. The picture is written only once the whole input has been
 // read and accepted, and no file is created.
 #include "analysis/analysis.h"
 #include "dotgen/dot_writer.h"
 #include "dotgen/mermaid_writer.h"
+#include "dotgen/plantuml_writer.h"
 #include "driver/fixed_diagnostics.h"
 #include "driver/process.h"
 #include "driver/version.h"
@@ -23,17 +25,19 @@ namespace fsm2cpp {
 
 namespace {
 
-const char* const usage = "Usage: fsm2dot [--format=dot|mermaid] [--highlight=STATE] [FILE]\n"
-                          "Draw the finite state machine described in FILE, or on standard\n"
-                          "input, as a Graphviz DOT graph or a Mermaid state diagram.\n"
-                          "\n"
-                          "  --format=dot       a graph for Graphviz's dot (the default)\n"
-                          "  --format=mermaid   a stateDiagram-v2 for Mermaid\n"
-                          "  --highlight=STATE  mark the concrete state STATE, filled and bold\n"
-                          "  --help             show this help and exit\n"
-                          "  --version          show the version and exit\n";
+const char* const usage =
+    "Usage: fsm2dot [--format=dot|mermaid|plantuml] [--highlight=STATE] [FILE]\n"
+    "Draw the finite state machine described in FILE, or on standard\n"
+    "input, as a Graphviz DOT graph, a Mermaid or a PlantUML state diagram.\n"
+    "\n"
+    "  --format=dot       a graph for Graphviz's dot (the default)\n"
+    "  --format=mermaid   a stateDiagram-v2 for Mermaid\n"
+    "  --format=plantuml  a state diagram for PlantUML\n"
+    "  --highlight=STATE  mark the concrete state STATE, filled and bold\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n";
 
-enum class Format { dot, mermaid };
+enum class Format { dot, mermaid, plantuml };
 
 struct CommandLine {
     Format format = Format::dot;
@@ -51,6 +55,8 @@ bool setFormat(CommandLine& line, const std::string& name) {
         line.format = Format::dot;
     else if (name == "mermaid")
         line.format = Format::mermaid;
+    else if (name == "plantuml")
+        line.format = Format::plantuml;
     else
         return false;
     return true;
@@ -131,6 +137,18 @@ void checkHighlighted(const std::string& name, const StateModel& model) {
                    "' is a super state, which is never the current state; name a concrete state");
 }
 
+std::string picture(Format format, const StateModel& model, const DrawingOptions& options) {
+    switch (format) {
+    case Format::mermaid:
+        return mermaidDiagram(model, options);
+    case Format::plantuml:
+        return plantUmlDiagram(model, options);
+    case Format::dot:
+        break;
+    }
+    return dotGraph(model, options);
+}
+
 void writePicture(const std::string& picture) {
     if (std::fwrite(picture.data(), 1, picture.size(), stdout) != picture.size() ||
         std::fflush(stdout) != 0) {
@@ -172,7 +190,6 @@ int main(int argc, char** argv) {
     std::fflush(stderr);
     DrawingOptions options;
     options.highlightedState = line.highlighted;
-    writePicture(line.format == Format::mermaid ? mermaidDiagram(*analysis.model, options)
-                                                : dotGraph(*analysis.model, options));
+    writePicture(picture(line.format, *analysis.model, options));
     exitProgram(0);
 }

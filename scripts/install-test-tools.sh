@@ -34,6 +34,8 @@ need ninja ninja-build
 need tmux tmux
 # patch applies fsmfmt's unified diffs in its test.
 need patch patch
+# PlantUML renders fsm2dot's PlantUML diagrams (with Graphviz, above).
+need plantuml plantuml
 
 "$(dirname "$0")/install-build-deps.sh"
 if [ -n "$missing" ]; then

@@ -1,7 +1,7 @@
-// fsm2dot run as a process: its graphs and diagrams, checked against expected DOT and Mermaid
-// text; its command line; its verdict and its streams, checked against fsm2cpp's on the same
-// input. Graphviz and a browser judge the pictures in tests/dot/render_test.cpp and
-// tests/dot/mermaid_browser_test.js.
+// fsm2dot run as a process: its graphs and diagrams, checked against expected DOT, Mermaid and
+// PlantUML text; its command line; its verdict and its streams, checked against fsm2cpp's on the
+// same input. Graphviz, a browser and PlantUML judge the pictures in tests/dot/render_test.cpp,
+// tests/dot/mermaid_browser_test.js and tests/dot/plantuml_render_test.cpp.
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -139,13 +139,70 @@ TEST(Fsm2dot, GivesAMisreadNameAnAliasNoStateBears) {
                                      "  s1 --> s1_ : f\n");
 }
 
+// The PlantUML form: every state declared first, in composite states nested as declared (a super
+// state with no sub state an empty one), then the start arrow and every transition at the top,
+// a super state's own from its composite's frame; aliases for names PlantUML would misread.
+class ExpectedPlantUml : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ExpectedPlantUml, WritesExactlyTheExpectedText) {
+    std::string base = std::string(DOT_DIRECTORY) + "/" + GetParam();
+    std::string expected = readFile(base + ".puml");
+    RunResult fromFile = runFsm2dot({"--format=plantuml", base + ".fsm"});
+    EXPECT_EQ(fromFile.exitStatus, 0);
+    EXPECT_EQ(fromFile.standardOutput, expected);
+    EXPECT_EQ(fromFile.standardError, "");
+    EXPECT_TRUE(fromFile.files.empty());
+    RunResult fromInput = runFsm2dot({"--format", "plantuml"}, readFile(base + ".fsm"));
+    EXPECT_EQ(fromInput.exitStatus, 0);
+    EXPECT_EQ(fromInput.standardOutput, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptions, ExpectedPlantUml,
+                         ::testing::Values("turnstile", "washer", "alarm", "names", "tcp"),
+                         [](const auto& info) { return info.param; });
+
+// "remove", in any case, at the head of a line swallows the arrow after it; "__" in a shown
+// text would underline what follows, so it is escaped, and a name with it gets an alias, which
+// no state bears. The highlighted state takes its colours where it is declared; a super state
+// chosen as the initial state gets no start arrow.
+TEST(Fsm2dot, GivesPlantUmlsOwnWordsAnAliasAndEscapesUnderlines) {
+    RunResult result =
+        runFsm2dot({"--format=plantuml", "--highlight=a__b"},
+                   "{ remove { e a__b { } } a__b { x__y__z s1 {} } s1 { e Remove {} } Remove * "
+                   "(Hide) { } }");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, "@startuml\n"
+                                     "hide empty description\n"
+                                     "state \"remove\" as s1_\n"
+                                     "state \"a~__b\" as s2 #ffe08a;line:b35900;line.bold\n"
+                                     "state s1\n"
+                                     "state \"Remove\" as s4\n"
+                                     "state \"Hide\" as s5 {\n"
+                                     "}\n"
+                                     "[*] --> s1_\n"
+                                     "s1_ --> s2 : e\n"
+                                     "s2 --> s1 : x~__y~__z\n"
+                                     "s1 --> s4 : e\n"
+                                     "@enduml\n");
+    RunResult superInitial =
+        runFsm2dot({"--format=plantuml"}, "Initial S { (S) * A : S { e A { } } }");
+    EXPECT_EQ(superInitial.standardOutput, "@startuml\n"
+                                           "hide empty description\n"
+                                           "state S {\n"
+                                           "  state A\n"
+                                           "}\n"
+                                           "A --> A : e\n"
+                                           "@enduml\n");
+}
+
 const char* const usageText =
-    "Usage: fsm2dot [--format=dot|mermaid] [--highlight=STATE] [FILE]\n"
+    "Usage: fsm2dot [--format=dot|mermaid|plantuml] [--highlight=STATE] [FILE]\n"
     "Draw the finite state machine described in FILE, or on standard\n"
-    "input, as a Graphviz DOT graph or a Mermaid state diagram.\n"
+    "input, as a Graphviz DOT graph, a Mermaid or a PlantUML state diagram.\n"
     "\n"
     "  --format=dot       a graph for Graphviz's dot (the default)\n"
     "  --format=mermaid   a stateDiagram-v2 for Mermaid\n"
+    "  --format=plantuml  a state diagram for PlantUML\n"
     "  --highlight=STATE  mark the concrete state STATE, filled and bold\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n";
@@ -284,7 +341,7 @@ TEST(Fsm2dotCommandLine, FailsOnAFileAsOnStandardInput) {
     TemporaryDirectory directory;
     std::string file = directory.path() + "/bad.fsm";
     writeFile(file, "FSMName Door;\n{\n  Closed { open Opened ! }\n");
-    for (const char* format : {"--format=dot", "--format=mermaid"}) {
+    for (const char* format : {"--format=dot", "--format=mermaid", "--format=plantuml"}) {
         RunResult result = runFsm2dot({format, file});
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.standardOutput, "");

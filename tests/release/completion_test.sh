@@ -156,8 +156,9 @@ fsmcheck door.fsm d	door.fsm
 fsmcheck -- -	-odd.fsm
 fsm2dot -	--|--format=|--help|--highlight=|--version
 fsm2dot --highlight Off 	$descriptions
-fsm2dot --format 	dot|mermaid
+fsm2dot --format 	dot|mermaid|plantuml
 fsm2dot --format=m	mermaid
+fsm2dot --format=p	plantuml
 fsm2dot --format dot 	$descriptions
 fsm2dot door.fsm 	
 fsm-language-server -	--clientProcessId=|--help|--stdio|--version
