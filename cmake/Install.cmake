@@ -28,6 +28,7 @@ install(FILES
     "${CMAKE_CURRENT_BINARY_DIR}/fsm2cppConfig.cmake"
     "${CMAKE_CURRENT_BINARY_DIR}/fsm2cppConfigVersion.cmake"
     "${CMAKE_CURRENT_LIST_DIR}/Fsm2cppGenerate.cmake"
+    "${CMAKE_CURRENT_LIST_DIR}/Fsm2cppPathTests.cmake"
     "${CMAKE_CURRENT_LIST_DIR}/Fsm2cppRun.cmake"
     "${CMAKE_CURRENT_LIST_DIR}/Fsm2cppTraceTest.cmake"
     DESTINATION "${FSM2CPP_INSTALL_CMAKEDIR}")
