@@ -237,6 +237,13 @@ function placeDrawing(box, newMachine) {
   if (newMachine) box.dataset.centreOnCurrent = 'yes';
 }
 
+function inSight(box, node) {
+  const area = box.getBoundingClientRect();
+  const place = node.getBoundingClientRect();
+  return place.left >= area.left && place.right <= area.right && place.top >= area.top &&
+    place.bottom <= area.bottom;
+}
+
 function centreOn(box, node) {
   const area = box.getBoundingClientRect();
   const place = node.getBoundingClientRect();
@@ -328,10 +335,10 @@ export function markCurrent(name) {
     const label = node.querySelector('.nodeLabel, text');
     if (label && labelNames(label.textContent.trim(), name)) {
       node.classList.add('current');
-      if (box.dataset.centreOnCurrent === 'yes') {
-        delete box.dataset.centreOnCurrent;
-        centreOn(box, node);
-      }
+      // A new machine's picture starts around its current state, and a step to a state out of
+      // sight brings it into view.
+      if (box.dataset.centreOnCurrent === 'yes' || !inSight(box, node)) centreOn(box, node);
+      delete box.dataset.centreOnCurrent;
       return;
     }
   }

@@ -300,6 +300,24 @@ async function checkTable(page, problems, file, download) {
   await page.click('#tab-diagram');
 }
 
+// A table of more cells than the page shows is left to fsmsim, and the page says so.
+async function checkLargeTable(page, problems, file) {
+  const native = nativeTable(file);
+  const cells = (native.rows.length - 1) * (native.rows[0].length - 1);
+  if (cells <= 10000) {
+    await checkTable(page, problems, file, false);
+    return;
+  }
+  await page.click('[data-testid="tab-table"]');
+  await page.waitForFunction(() => document.getElementById('table-reason').textContent, null, { timeout: 20000 })
+    .catch(() => {});
+  const reason = await page.evaluate(() => document.getElementById('table-reason').textContent);
+  const rows = await page.locator('[data-testid="table"] tr').count();
+  const expected = `No table here: ${native.rows.length - 1} states by ${native.rows[0].length - 1} events make more than the 10000 cells the page shows; fsmsim --table prints it.`;
+  if (rows !== 0 || reason !== expected) problems.push(`a table of ${cells} cells: ${rows} rows shown, "${reason}"`);
+  await page.click('#tab-diagram');
+}
+
 // Format gives fsmfmt's text, or leaves a text that fsmfmt does not format as it is.
 async function checkFormat(page, problems, bytes) {
   const native = run(fsmfmt, ['-'], bytes);
@@ -466,6 +484,7 @@ async function checkLarge(page, base, file) {
   const downloaded = fs.readFileSync(await download.path());
   const dot = run(fsm2dot, [file], Buffer.alloc(0)).stdout;
   if (!downloaded.equals(dot)) problems.push("the downloaded DOT is not fsm2dot's");
+  await checkLargeTable(page, problems, file);
   const enabled = shown.events.find((event) => event.enabled);
   if (enabled) {
     await click(page, enabled.name);
