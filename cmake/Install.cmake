@@ -106,10 +106,12 @@ foreach(program IN ITEMS fsm2cpp fsmcheck fsm2dot fsm-language-server fsmsim fsm
     endif()
 endforeach()
 
-# Meson's counterpart of fsm2cpp_generate, which a Meson project names by this path or copies.
+# Meson's counterparts of fsm2cpp_generate and fsm2cpp_add_path_tests, which a Meson project
+# names by this path or copies.
 # Not a program of its own: Meson runs a script found as a .py file with its own Python, so the
 # package needs no Python of its own.
 install(FILES "${PROJECT_SOURCE_DIR}/examples/meson_project/fsm2cpp_generate.py"
+    "${PROJECT_SOURCE_DIR}/examples/meson_project/fsm2cpp_path_tests.py"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/fsm2cpp/meson")
 
 # The playground's site, when scripts/playground.sh has built it into this build tree
