@@ -36,6 +36,8 @@ need tmux tmux
 need patch patch
 # PlantUML renders fsm2dot's PlantUML diagrams (with Graphviz, above).
 need plantuml plantuml
+# pre-commit runs the hooks of .pre-commit-hooks.yaml in their test.
+need pre-commit pre-commit
 
 "$(dirname "$0")/install-build-deps.sh"
 if [ -n "$missing" ]; then
