@@ -382,8 +382,9 @@ class Layout {
         count = std::min(count, interval_.elements.size());
         for (std::size_t k = 0; k < count; ++k) {
             const Element& element = interval_.elements[k];
+            bool afterDirective = k > 0 && isDirective(interval_.elements[k - 1]);
             if (element.lineBefore)
-                writer_.newLine(indent, blankAllowed && element.blankBefore);
+                writer_.newLine(indent, (blankAllowed || afterDirective) && element.blankBefore);
             // Where the writer must break before it, it stands as on a line of its own.
             Writer::Piece piece = element.kind == Element::LINE_COMMENT    ? Writer::LINE_COMMENT
                                   : element.kind == Element::BLOCK_COMMENT ? Writer::BLOCK_COMMENT
@@ -432,13 +433,10 @@ class Layout {
                last.offset + 1 == token.offset;
     }
 
-    // Whether the interval's last element is a "// fsmcheck:" comment.
-    bool endsWithDirective() const {
-        if (interval_.elements.empty())
-            return false;
-        const Element& last = interval_.elements.back();
-        return last.kind == Element::LINE_COMMENT &&
-               isCovered(lineOf(analysis_.lines, last.offset) + 1);
+    // Whether the element is a "// fsmcheck:" comment that covers the line after it.
+    bool isDirective(const Element& element) const {
+        return element.kind == Element::LINE_COMMENT &&
+               isCovered(lineOf(analysis_.lines, element.offset) + 1);
     }
 
     void writeToken(const Placement& placement, std::string_view text, const Token& token,
@@ -459,10 +457,11 @@ class Layout {
                                     interval_.elements.size() - (opener ? 1 : 0));
         if (verbatimTail_)
             return;
-        // An empty line after a "// fsmcheck:" comment stays, so that the comment covers no
-        // token.
+        // An empty line after a "// fsmcheck:" comment stays, so that the comment still covers
+        // no token.
+        bool afterDirective = !interval_.elements.empty() && isDirective(interval_.elements.back());
         bool blank =
-            onLine && (!placement.closesBlock || endsWithDirective()) && interval_.blankBefore;
+            interval_.blankBefore && ((onLine && !placement.closesBlock) || afterDirective);
         bool glued = false;
         if (interval_.elements.size() > (opener ? 1u : 0u)) {
             // A token that starts a line does so after a comment that ends a line's tokens; it

@@ -79,6 +79,12 @@ INSTANTIATE_TEST_SUITE_P(Rules, Layout, ::testing::Values(
     LayoutCase{"CR LF line ends kept", "FSMName M\r\n{ A e A a }\r\n",
      "FSMName M\r\n{\r\n  A e A a\r\n}\r\n"},
     LayoutCase{"a line comment loses its trailing blanks", "// note   \t\n{}", "// note\n{\n}\n"},
+    LayoutCase{"a line comment keeps a carriage return at its end, and the blanks before it",
+     "// note\r\r\n{} // end \r\r\n// last\r \t\n",
+     "// note\r\r\n{\r\n} // end \r\r\n// last\r\r\n"},
+    LayoutCase{"the same where the first line ends in a line feed, and in a trailing comment",
+     "{\n A { e A a // one\r\r\n f A b // two\r\r\n } }",
+     "{\n  A {\n    e A a // one\r\r\n    f A b // two\r\r\n  }\n}\n"},
     LayoutCase{"stray characters kept in order where they stand",
      "{ A ; e 1A a } #", "{\n  A ; e 1 A a\n} #\n"},
     LayoutCase{"two slashes that open no comment, on a last line without a line feed, stay "
@@ -94,6 +100,18 @@ INSTANTIATE_TEST_SUITE_P(Rules, Layout, ::testing::Values(
                "between them",
      "{ A { e /* a */ A\n x /* b */ } }",
      "{\n  A {\n    e /* a */ A\n      x /* b */\n  }\n}\n"},
+    LayoutCase{"a trailing comment stays after its token where the line that the token would "
+               "join cannot take the comment: the token starts a line",
+     "FSMName M\n/* a */ context\nZzContext /* c */\n{ }",
+     "FSMName M\n/* a */ context\n  ZzContext /* c */\n{\n}\n"},
+    LayoutCase{"the same for an action, with a line comment after the block comment",
+     "{ Q { e /* a */ Q {\n EyD /* c */ // d\n } } }",
+     "{\n  Q {\n    e /* a */ Q {\n      EyD /* c */ // d\n    }\n  }\n}\n"},
+    LayoutCase{"the same for a line comment that holds a '*/'",
+     "{ A { e /* a */ A\n x // */ y\n } }",
+     "{\n  A {\n    e /* a */ A\n      x // */ y\n  }\n}\n"},
+    LayoutCase{"a token moved up keeps a trailing comment that the line can take",
+     "{ A { e A\n x /* c */\n } }", "{\n  A {\n    e A x /* c */\n  }\n}\n"},
     LayoutCase{"a comment after an opening brace stays on its line",
      "{ A { /* a */ e A x } }", "{\n  A { /* a */\n    e A x\n  }\n}\n"},
     LayoutCase{"a name starting with Version on a last line without a line feed stays on it, "
@@ -103,6 +121,79 @@ INSTANTIATE_TEST_SUITE_P(Rules, Layout, ::testing::Values(
      "{ }\n\x1a{ not read", "{\n}\n\x1a{ not read"}
 ));
 // clang-format on
+
+const std::string directiveHeader = "FSMName M\nContext C\nHeader c.h\nInitial A\n{\n  A e A a\n";
+
+struct DirectiveCase {
+    const char* what;
+    std::string body; // the state list after directiveHeader
+    std::string expected;
+};
+
+class DirectiveReach : public ::testing::TestWithParam<DirectiveCase> {};
+
+// A "// fsmcheck: disable=" comment covers the line after it: the layout keeps that line's
+// tokens on one line of their own, so that the comment covers the same tokens and fsmcheck
+// finds the same. Without a directive, the same lines take the canonical layout.
+TEST_P(DirectiveReach, CoversTheSameTokens) {
+    const DirectiveCase& c = GetParam();
+    std::string raw = directiveHeader + c.body;
+    OracleVerdict verdict = checkFormatting(raw);
+    EXPECT_TRUE(verdict.formatted) << c.what;
+    EXPECT_EQ(verdict.output, directiveHeader + c.expected) << c.what;
+    EXPECT_EQ(verdict.broken, "") << c.what;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, DirectiveReach, ::testing::Values(
+    DirectiveCase{"a line of two states that the canonical layout splits",
+     "  // fsmcheck: disable=unreachable-state\n  B * D *\n}\n",
+     "  // fsmcheck: disable=unreachable-state\n  B * D *\n}\n"},
+    DirectiveCase{"the same, messy: blanks and indents change, the line stays one",
+     "// fsmcheck: disable=unreachable-state\n   B   *  D\t* E*\n  F *\n}\n",
+     "  // fsmcheck: disable=unreachable-state\n  B * D * E *\n  F *\n}\n"},
+    DirectiveCase{"a covered line takes no token of the next line",
+     "  // fsmcheck: disable=unreachable-state\n  B\n  *\n  D * }\n",
+     "  // fsmcheck: disable=unreachable-state\n  B\n    *\n  D *\n}\n"},
+    DirectiveCase{"a covered line with blocks, a comment and the closing brace",
+     "  // fsmcheck: disable=unreachable-state,action-calls-event\n"
+     "  B { e B e /* c */ } D { f D { e } } }\n",
+     "  // fsmcheck: disable=unreachable-state,action-calls-event\n"
+     "  B { e B e /* c */ } D { f D { e } } }\n"},
+    DirectiveCase{"an empty line after a directive stays, also before a closing brace",
+     "  B *\n  // fsmcheck: disable=unreachable-state\n\n}\n",
+     "  B *\n  // fsmcheck: disable=unreachable-state\n\n}\n"},
+    DirectiveCase{"the same before a stray character, which the directive does not cover",
+     "  B\n  // fsmcheck: disable=stray-characters\n\n  ; e B a\n}\n",
+     "  B\n    // fsmcheck: disable=stray-characters\n\n    ; e B a\n}\n"},
+    DirectiveCase{"a directive that fsmcheck does not take covers its line all the same",
+     "  // fsmcheck: disable=no-such-code\n  B * D *\n}\n",
+     "  // fsmcheck: disable=no-such-code\n  B * D *\n}\n"},
+    DirectiveCase{"a trailing comment is no directive",
+     "  A2 * // fsmcheck: disable=unreachable-state\n  B * D *\n}\n",
+     "  A2 * // fsmcheck: disable=unreachable-state\n  B *\n  D *\n}\n"},
+    DirectiveCase{"an ordinary comment covers nothing",
+     "  // unreachable-state\n  B * D *\n}\n",
+     "  // unreachable-state\n  B *\n  D *\n}\n"}
+));
+// clang-format on
+
+// Before the first token a directive covers the whole description: the layout is canonical.
+TEST(DirectiveReach, OfTheWholeDescriptionLeavesTheLayoutCanonical) {
+    std::string raw = "// fsmcheck: disable=repeated-header-item\nFSMName M Context C Context D\n"
+                      "Header c.h\n{ A e A a }\n";
+    OracleVerdict verdict = checkFormatting(raw);
+    EXPECT_EQ(verdict.output, "// fsmcheck: disable=repeated-header-item\nFSMName M\nContext C\n"
+                              "Context D\nHeader c.h\n{\n  A e A a\n}\n");
+    EXPECT_EQ(verdict.broken, "");
+    // After the first token it covers the line after it: the repeated item stays on it.
+    raw = "FSMName M\n// fsmcheck: disable=repeated-header-item\nContext C Context D\n"
+          "Header c.h\n{ A e A a }\n";
+    verdict = checkFormatting(raw);
+    EXPECT_EQ(verdict.output, "FSMName M\n// fsmcheck: disable=repeated-header-item\n"
+                              "Context C Context D\nHeader c.h\n{\n  A e A a\n}\n");
+    EXPECT_EQ(verdict.broken, "");
+}
 
 TEST(NotFormatted, WhatDoesNotParse) {
     for (const std::string& raw :

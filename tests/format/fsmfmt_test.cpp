@@ -304,6 +304,57 @@ TEST(Fsmfmt, HelpAndVersion) {
     EXPECT_EQ(version.exitStatus, 0);
 }
 
+// A carriage return before a CR LF line end belongs to the line comment; only blanks go.
+TEST(Fsmfmt, KeepsTheCarriageReturnThatEndsALineComment) {
+    EXPECT_EQ(fsmfmt({}, "// c\r\r\n{ A e A a // d \t\r\r\n}").standardOutput,
+              "// c\r\r\n{\r\n  A e A a // d \t\r\r\n}\r\n");
+    EXPECT_EQ(fsmfmt({}, "{\n} // c\r\r\n").standardOutput, "{\n} // c\r\r\n");
+}
+
+// fsmcheck --werror on a description, as a file named m.fsm in the directory.
+RunResult fsmcheckWerror(const std::string& text, const TemporaryDirectory& directory) {
+    writeFile(directory.path() + "/m.fsm", text);
+    RunOptions options;
+    options.arguments = {"--werror", "m.fsm"};
+    options.directory = directory.path();
+    return runProgram(FSMCHECK_BINARY, "", options);
+}
+
+// A "// fsmcheck: disable=" comment covers the line after it: once formatted, it still covers
+// the same states, and fsmcheck --werror still passes; where a warning remains, it is the same
+// one, on its new line.
+TEST(Fsmfmt, KeepsWhatAFsmcheckCommentCovers) {
+    const std::string head = "FSMName M\nContext C\nHeader c.h\nInitial A\n{\n  A e A a\n";
+    TemporaryDirectory directory;
+    for (const std::string& body :
+         {std::string("  // fsmcheck: disable=unreachable-state\n  B * D *\n}\n"),
+          std::string("// fsmcheck: disable=unreachable-state\nB *   D *  E * }"),
+          std::string("  // fsmcheck: disable=unreachable-state\n  B\n  * D * }\n")}) {
+        RunResult formatted = fsmfmt({}, head + body);
+        ASSERT_EQ(formatted.exitStatus, 0) << body;
+        RunResult before = fsmcheckWerror(head + body, directory);
+        RunResult after = fsmcheckWerror(formatted.standardOutput, directory);
+        if (body.find("B\n") == std::string::npos) {
+            EXPECT_EQ(before.exitStatus, 0) << before.standardOutput;
+            EXPECT_EQ(after.exitStatus, 0) << formatted.standardOutput << after.standardOutput;
+            continue;
+        }
+        // D stays uncovered: the same error, on its new line.
+        EXPECT_EQ(before.exitStatus, 1);
+        EXPECT_EQ(after.exitStatus, 1);
+        EXPECT_EQ(formatted.standardOutput,
+                  head + "  // fsmcheck: disable=unreachable-state\n  B\n    *\n  D *\n}\n");
+        EXPECT_NE(before.standardOutput.find("m.fsm:9:5: error: no event leads from the starting "
+                                             "state 'A' to the state 'D'"),
+                  std::string::npos)
+            << before.standardOutput;
+        EXPECT_NE(after.standardOutput.find("m.fsm:10:3: error: no event leads from the starting "
+                                            "state 'A' to the state 'D'"),
+                  std::string::npos)
+            << after.standardOutput;
+    }
+}
+
 // The repository's own descriptions under examples/ are formatted.
 TEST(Fsmfmt, TheExamplesAreFormatted) {
     std::vector<std::string> arguments = {"--check", "--diff"};

@@ -1,6 +1,7 @@
 // Random descriptions for the formatter's tests, from a seed: every construct of the grammar in
-// every spelling, laid out tidily or scrambled, with comments of every kind in every place,
-// stray characters, carriage returns, NUL bytes, empty lines, version lines with comment
+// every spelling, laid out tidily or scrambled, with comments of every kind in every place
+// ("// fsmcheck:" comments too), stray characters, carriage returns, NUL bytes, empty lines,
+// actions named like events, names with "__", version lines with comment
 // openers in them, CR LF line ends, a last line without a line feed, a name starting with
 // "Version" there, and a byte 26 with text after it. Most of them parse; some break the naming
 // rules; a few do not parse at all. The same seed always gives the same text.
@@ -77,7 +78,7 @@ class Generator {
     std::string name(const char* stem, std::size_t count) {
         std::string text = stem + std::to_string(random_.below(count));
         if (random_.chance(3))
-            text += random_.chance(50) ? ".x" : "_y";
+            text += random_.chance(50) ? ".x" : random_.chance(50) ? "_y" : "__z";
         return text;
     }
 
@@ -195,14 +196,35 @@ class Generator {
         add(name("e", 6), depth, startsLine);
         add(target());
         if (random_.chance(40)) {
-            add(name("a", 6));
+            add(action());
             return;
         }
         add("{");
         std::size_t count = random_.below(4);
         for (std::size_t k = 0; k < count; ++k)
-            add(name("a", 6));
+            add(action());
         add("}");
+    }
+
+    // An action's name; now and then an event's, which the generated code calls as the event.
+    std::string action() { return random_.chance(4) ? name("e", 6) : name("a", 6); }
+
+    // A "// fsmcheck:" comment that silences warnings on the line after it; now and then one
+    // that fsmcheck does not take.
+    std::string directive() {
+        static const std::vector<std::string> codes = {"unreachable-state",
+                                                       "stray-characters",
+                                                       "repeated-header-item",
+                                                       "unreachable-state,stray-characters",
+                                                       "double-underscore,action-calls-event",
+                                                       "unclosed-comment",
+                                                       "enable=unreachable-state",
+                                                       "disable=no-such-code"};
+        const std::string& code = random_.pick(codes);
+        std::string text = "// fsmcheck: ";
+        if (code.find('=') == std::string::npos)
+            text += "disable=";
+        return text + code;
     }
 
     // What stands between two pieces in the scrambled and hostile layouts.
@@ -210,34 +232,49 @@ class Generator {
         static const std::vector<std::string> plain = {" ",  " ",    " ",      "  ",   "\t",
                                                        "\n", "\n\n", "\n\n\n", " \n ", "\n\t\t"};
         static const std::vector<std::string> comments = {
-            " // a line comment\n",   "// */ a line comment with a closer\n",
-            " /* a block */ ",        "\n/* on its own line */\n",
-            "\n// own line\n\n",      "/**/",
-            " /* a */ b */ ",         "\n  /* leading */ ",
-            " /* trailing */\n",      "\n\n// after an empty line\n// and another\n",
-            " /* x *//* y */ ",       "//\n",
-            "// trailing blanks   \n"};
-        static const std::vector<std::string> hostile = {";",
-                                                         " ; ",
-                                                         "1",
-                                                         " 1",
-                                                         "#",
-                                                         "\r",
-                                                         " \r ",
-                                                         "\f",
-                                                         "\v",
-                                                         std::string(1, '\0'),
-                                                         " .",
-                                                         " _",
-                                                         " / ",
-                                                         " /",
-                                                         "\x7f",
-                                                         "\xc3\xa9",
-                                                         " \r\n ",
-                                                         "\r\r\n",
-                                                         " /* */ ; /* */ "};
+            " // a line comment\n",
+            "// */ a line comment with a closer\n",
+            " /* a block */ ",
+            "\n/* on its own line */\n",
+            "\n// own line\n\n",
+            "/**/",
+            " /* a */ b */ ",
+            "\n  /* leading */ ",
+            " /* trailing */\n",
+            "\n\n// after an empty line\n// and another\n",
+            " /* x *//* y */ ",
+            "//\n",
+            "// trailing blanks   \n",
+            "\n// fsmcheck: disable=unreachable-state\n",
+            "\n  // fsmcheck: disable=unreachable-state,stray-characters\n",
+            "\n// fsmcheck: disable=stray-characters\n\n"};
+        static const std::vector<std::string> hostile = {
+            ";",
+            " ; ",
+            "1",
+            " 1",
+            "#",
+            "\r",
+            " \r ",
+            "\f",
+            "\v",
+            std::string(1, '\0'),
+            " .",
+            " _",
+            " / ",
+            " /",
+            "\x7f",
+            "\xc3\xa9",
+            " \r\n ",
+            "\r\r\n",
+            " // ends in a carriage return\r\r\n",
+            " // fsmcheck: disable=stray-characters\n",
+            "\n// fsmcheck: disable=unreachable-state\r\n",
+            " /* */ ; /* */ "};
         if (layout_ == Layout::HOSTILE && random_.chance(12))
             return random_.pick(hostile);
+        if (random_.chance(4))
+            return "\n" + directive() + "\n";
         if (random_.chance(15))
             return random_.pick(comments);
         return random_.pick(plain);
@@ -255,6 +292,8 @@ class Generator {
         std::string indent(static_cast<std::size_t>(next.depth) * 2, ' ');
         if (random_.chance(8))
             separator += indent + "// a comment on its own line\n";
+        else if (random_.chance(6))
+            separator += indent + directive() + "\n";
         return separator + indent;
     }
 
