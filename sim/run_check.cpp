@@ -74,11 +74,11 @@ Finding overLimitFinding(const Machine& machine, const NestedEvents& nested) {
     std::string what =
         nested.overLimitEvents > NestedEvents::mostEvents
             ? "fires more than " + std::to_string(NestedEvents::mostEvents) + " nested events"
-            : "nests its events more than " + std::to_string(NestedEvents::deepest) + " deep";
+            : "fires nested events more than " + std::to_string(NestedEvents::deepest) + " deep";
     finding.message = "the event " + quoted(machine.eventName(pair.event)) + " in " +
                       quoted(machine.stateName(pair.state)) + " " + what +
-                      " (actions named like events fire them); fsmsim follows at most " +
-                      std::to_string(NestedEvents::mostEvents) + ", " +
+                      " (an action named like an event fires that event); fsmsim follows at most " +
+                      std::to_string(NestedEvents::mostEvents) + " nested events of one event, " +
                       std::to_string(NestedEvents::deepest) + " deep";
     return finding;
 }

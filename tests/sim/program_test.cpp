@@ -500,3 +500,177 @@ TEST(FsmsimReplay, WhatIsNoTraceEndsWithStatusTwo) {
 }
 
 } // namespace
+
+// The generated code calls an action on the machine object, whose own members hide the
+// context's: an action named like an event runs that event, nested, from the state current at
+// that point; one named GetState runs the machine's GetState, which changes nothing.
+const std::string nestedItems = "FSMName M\nContext C\nHeader c.h\n";
+
+TEST(FsmsimNested, AnActionNamedLikeAnEventRunsItNestedInBothForms) {
+    struct Case {
+        std::string body;
+        std::vector<std::string> events;
+        std::string text;
+        std::string json;
+    } cases[] = {
+        // The event ends in A, and the context sees only x.
+        {"{\n  A { e B e }\n  B { e A x }\n}\n",
+         {"e", "e"},
+         "start A\ne: A -> B { e }\n  e: B -> A { x }\ne: A -> B { e }\n  e: B -> A { x }\n",
+         "{\"start\":\"A\"}\n"
+         "{\"event\":\"e\",\"from\":\"A\",\"to\":\"B\",\"by\":\"A\",\"actions\":[{\"event\":\"e\","
+         "\"from\":\"B\",\"to\":\"A\",\"by\":\"B\",\"actions\":[\"x\"]}]}\n"
+         "{\"event\":\"e\",\"from\":\"A\",\"to\":\"B\",\"by\":\"A\",\"actions\":[{\"event\":\"e\","
+         "\"from\":\"B\",\"to\":\"A\",\"by\":\"B\",\"actions\":[\"x\"]}]}\n"},
+        // Actions before and after; a nested event that the state does not handle calls FSMError
+        // and the outer transition goes on; two levels; an inherited nested transition.
+        {"Initial A\n{\n  (P) { f C y }\n  A { go B { x f z stop } }\n  B : P { g A { } }\n"
+         "  C { stop A { g } }\n}\n",
+         {"go"},
+         "start A\ngo: A -> B { x f z stop }\n  f: B -> C (by P) { y }\n"
+         "  stop: C -> A { g }\n    g: A: not handled, FSMError(\"g\", \"A\")\n",
+         "{\"start\":\"A\"}\n"
+         "{\"event\":\"go\",\"from\":\"A\",\"to\":\"B\",\"by\":\"A\",\"actions\":[\"x\","
+         "{\"event\":\"f\",\"from\":\"B\",\"to\":\"C\",\"by\":\"P\",\"actions\":[\"y\"]},\"z\","
+         "{\"event\":\"stop\",\"from\":\"C\",\"to\":\"A\",\"by\":\"C\",\"actions\":["
+         "{\"event\":\"g\",\"from\":\"A\",\"error\":\"FSMError\"}]}]}\n"},
+        // GetState, alone and beside a nested event.
+        {"{\n  A { e B { GetState y } }\n  B { e A { GetState e2 } e2 B { } }\n}\n",
+         {"e", "e"},
+         "start A\ne: A -> B { GetState y }\n"
+         "  GetState: the machine's own member runs, not the context's action; nothing changes\n"
+         "e: B -> A { GetState e2 }\n"
+         "  GetState: the machine's own member runs, not the context's action; nothing changes\n"
+         "  e2: A: not handled, FSMError(\"e2\", \"A\")\n",
+         "{\"start\":\"A\"}\n"
+         "{\"event\":\"e\",\"from\":\"A\",\"to\":\"B\",\"by\":\"A\",\"actions\":["
+         "{\"member\":\"GetState\"},\"y\"]}\n"
+         "{\"event\":\"e\",\"from\":\"B\",\"to\":\"A\",\"by\":\"B\",\"actions\":["
+         "{\"member\":\"GetState\"},{\"event\":\"e2\",\"from\":\"A\",\"error\":\"FSMError\"}]}\n"},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> files = {{"m.fsm", nestedItems + c.body}};
+        Outcome text = fsmsim(with({"--no-warnings", "m.fsm"}, c.events), "", files);
+        EXPECT_EQ(text.out, c.text) << c.body;
+        EXPECT_EQ(text.err, "");
+        EXPECT_EQ(text.status, 0);
+        Outcome json =
+            fsmsim(with({"--no-warnings", "--format=json", "m.fsm"}, c.events), "", files);
+        EXPECT_EQ(json.out, c.json) << c.body;
+        EXPECT_EQ(json.status, 0);
+
+        // The trace replays, nested events and all; a nested step that differs is a difference.
+        files["t.jsonl"] = json.out;
+        Outcome replayed = fsmsim({"--no-warnings", "--replay=t.jsonl", "m.fsm"}, "", files);
+        EXPECT_EQ(replayed.out, "t.jsonl: " + std::to_string(c.events.size()) +
+                                    (c.events.size() == 1 ? " step" : " steps") + " as recorded\n");
+        EXPECT_EQ(replayed.status, 0);
+        std::string changed = json.out;
+        changed.insert(changed.find("\"from\":\"", changed.rfind("{\"event\":")) + 8, "Z");
+        files["t.jsonl"] = changed;
+        replayed = fsmsim({"--no-warnings", "--replay=t.jsonl", "m.fsm"}, "", files);
+        EXPECT_NE(replayed.out.find(": the machine differs from the trace\n"), std::string::npos)
+            << changed;
+        EXPECT_EQ(replayed.status, 1);
+    }
+}
+
+// A chain of nested events that comes back to an event in a state where it still runs never
+// ends: the generated code recurses without end. fsmsim says so before it runs anything, for
+// every state, reachable or not, since the machine's events may come in any order.
+TEST(FsmsimNested, AChainThatNeverEndsIsReportedAndNotRun) {
+    struct Case {
+        std::string body;
+        std::string err;
+    } cases[] = {
+        {"{\n  A { e A e }\n}\n",
+         "m.fsm:5:11: error: the nested events never end: e in A -> e in A -> ... (an action named "
+         "like an event fires that event); the generated code recurses without end "
+         "[endless-nested-events]\n"
+         "    5 |   A { e A e }\n"
+         "      |           ^\n"},
+        // Through two states, the second inheriting its transition; the notes follow the chain.
+        {"{\n  (P) { f A { x e } }\n  A { e B { f } go A { } }\n  B : P *\n}\n",
+         "m.fsm:6:13: error: the nested events never end: e in A -> f in B -> e in A -> ... (an "
+         "action named like an event fires that event); the generated code recurses without end "
+         "[endless-nested-events]\n"
+         "    6 |   A { e B { f } go A { } }\n"
+         "      |             ^\n"
+         "m.fsm:5:17: note: the action 'e' fires 'e' in 'A' again\n"
+         "    5 |   (P) { f A { x e } }\n"
+         "      |                 ^\n"},
+        // Only in a state that no event leads to, and two chains: each is reported once.
+        {"{\n  A go A { }\n  B { e B f f B e }\n  C { g C g }\n}\n",
+         "m.fsm:6:11: error: the nested events never end: e in B -> f in B -> e in B -> ... (an "
+         "action named like an event fires that event); the generated code recurses without end "
+         "[endless-nested-events]\n"
+         "    6 |   B { e B f f B e }\n"
+         "      |           ^\n"
+         "m.fsm:6:17: note: the action 'e' fires 'e' in 'B' again\n"
+         "    6 |   B { e B f f B e }\n"
+         "      |                 ^\n"
+         "m.fsm:7:11: error: the nested events never end: g in C -> g in C -> ... (an action named "
+         "like an event fires that event); the generated code recurses without end "
+         "[endless-nested-events]\n"
+         "    7 |   C { g C g }\n"
+         "      |           ^\n"},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> files = {{"m.fsm", nestedItems + c.body}};
+        for (const std::vector<std::string>& arguments :
+             std::vector<std::vector<std::string>>{{"--no-warnings", "m.fsm", "go"},
+                                                   {"--no-warnings", "--cover", "m.fsm"},
+                                                   {"--no-warnings", "--format=json", "m.fsm"}}) {
+            Outcome outcome = fsmsim(arguments, "", files);
+            EXPECT_EQ(outcome.out, "");
+            EXPECT_EQ(outcome.err, c.err + "fsmsim: m.fsm: the machine is not run\n") << c.body;
+            EXPECT_EQ(outcome.status, 1);
+        }
+    }
+}
+
+// Nested events that end, but more of them, or deeper, than fsmsim follows: not run either.
+TEST(FsmsimNested, NestedEventsBeyondTheLimitsAreNotRun) {
+    // Each event fires the next one twice: 2^14 - 2 nested events for e0.
+    std::string many = nestedItems + "{\n  A {\n";
+    for (int i = 0; i < 13; ++i)
+        many += "    e" + std::to_string(i) + " A { e" + std::to_string(i + 1) + " e" +
+                std::to_string(i + 1) + " }\n";
+    many += "    e13 A { }\n  }\n}\n";
+    // e in S0 fires e in S1, ..., which fires e in S101, which does not handle it.
+    std::string deep = nestedItems + "{\n";
+    for (int i = 0; i < 101; ++i)
+        deep += "  S" + std::to_string(i) + " { e S" + std::to_string(i + 1) + " e }\n";
+    deep += "  S101 *\n}\n";
+    struct Case {
+        std::string description;
+        std::string err;
+    } cases[] = {
+        {many, "m.fsm:6:5: error: the event 'e0' in 'A' fires more than 10000 nested events (an "
+               "action named like an event fires that event); fsmsim follows at most 10000 nested "
+               "events of one event, 100 deep [too-many-nested-events]\n"
+               "    6 |     e0 A { e1 e1 }\n"
+               "      |     ^~\n"},
+        {deep, "m.fsm:5:8: error: the event 'e' in 'S0' fires nested events more than 100 deep (an "
+               "action named like an event fires that event); fsmsim follows at most 10000 nested "
+               "events of one event, 100 deep [too-many-nested-events]\n"
+               "    5 |   S0 { e S1 e }\n"
+               "      |        ^\n"},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = fsmsim({"--no-warnings", "m.fsm", "e0"}, "", {{"m.fsm", c.description}});
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.err + "fsmsim: m.fsm: the machine is not run\n");
+        EXPECT_EQ(outcome.status, 1);
+    }
+    // At the limits, the machine runs: e1 fires 8190 nested events, e in S1 100 levels.
+    Outcome outcome = fsmsim({"--no-warnings", "m.fsm", "e1"}, "",
+                             {{"m.fsm", many.replace(many.find("    e0 A"), 19, "")}});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(std::count(outcome.out.begin(), outcome.out.end(), '\n'), 2 + 8190);
+    outcome = fsmsim({"--no-warnings", "m.fsm", "e"}, "",
+                     {{"m.fsm", "Initial S1\n" + deep.replace(deep.find("  S0 {"), 17, "")}});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("\n" + std::string(200, ' ') + "e: S101: not handled"),
+              std::string::npos);
+}
