@@ -13,7 +13,9 @@
 # PROGRAM: fsm2cpp, fsm2dot, fsm2dot-mermaid (fsm2dot --format=mermaid), fsmcheck,
 # fsm-language-server, fsmsim (--cover on the description), fsmsim-run (a fixed list of events
 # on the description), fsmsim-events (events for fuzz/fsmsim_machine.fsm), fsmsim-replay (a
-# trace for it), fsmfmt, fsmfmt-oracle; all of them by default.
+# trace for it), fsmsim-paths (--paths=all on the description), fsmsim-test (--emit-test with the
+# stand-in context, written into the run's directory), fsmsim-table (--table --format=json),
+# fsmfmt, fsmfmt-oracle; all of them by default.
 #
 # The first fuzzer runs a build with AddressSanitizer and UndefinedBehaviorSanitizer, which turn
 # any memory error or undefined behaviour into a crash; the others, when there are more, run a
@@ -26,7 +28,7 @@ set -eu
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 programs=${*:-fsm2cpp fsm2dot fsm2dot-mermaid fsmcheck fsm-language-server fsmsim fsmsim-run \
-    fsmsim-events fsmsim-replay fsmfmt fsmfmt-oracle}
+    fsmsim-events fsmsim-replay fsmsim-paths fsmsim-test fsmsim-table fsmfmt fsmfmt-oracle}
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
@@ -94,6 +96,9 @@ arguments_of() {
     fsmsim-run) echo --format=json - open close lock unlock coin push arm test ;;
     fsmsim-events) echo --format=json "$root/fuzz/fsmsim_machine.fsm" ;;
     fsmsim-replay) echo --replay=- "$root/fuzz/fsmsim_machine.fsm" ;;
+    fsmsim-paths) echo --paths=all - ;;
+    fsmsim-test) echo --emit-test=gtest --paths=all --stub-context=stub - ;;
+    fsmsim-table) echo --table --format=json - ;;
     *) echo "" ;;
     esac
 }
