@@ -90,6 +90,8 @@ class Diagnoser {
         // then a transition cut off from its actions, which the parser stops right after.
         Candidate best = mismatchedClose();
         if (best.cause == none)
+            best = actionFromTheLineBelow();
+        if (best.cause == none)
             best = transitionWithoutActions();
         if (best.cause == none) {
             consider(best, innermostOpen());
@@ -117,6 +119,9 @@ class Diagnoser {
     // transition on a later line.
     Candidate braceLessHead(std::size_t lineStart) const;
     Candidate transitionWithoutActions() const;
+    Candidate actionFromTheLineBelow() const;
+    Candidate missingActionBraces(std::size_t next, const std::string& misread,
+                                  int misreadLine) const;
 
     Layout layout_;
     const Diagnostic& error_;
@@ -283,6 +288,40 @@ Candidate Diagnoser::transitionWithoutActions() const {
     }
     if (next == none)
         return {};
+    return missingActionBraces(next, misread, error_.place.line);
+}
+
+// One transition a line: a transition whose event and next state end their line, and whose
+// action is the first word of the line below at the same indentation, is one without actions
+// whose "{ }" is missing, and the parser read the next transition's event as its action. The
+// first such transition in the block that the parser stopped in is the one at fault: every
+// transition after it is read one word out of place.
+Candidate Diagnoser::actionFromTheLineBelow() const {
+    std::size_t blockStart = 0;
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < layout_.taken(); ++i) {
+        if (layout_.token(i).code == '{')
+            open.push_back(i);
+        else if (layout_.token(i).code == '}' && !open.empty())
+            open.pop_back();
+    }
+    if (!open.empty())
+        blockStart = open.back() + 1;
+    for (std::size_t i = std::max<std::size_t>(blockStart, 2); i < layout_.taken(); ++i) {
+        const Token& action = layout_.token(i);
+        if (action.role != TokenRole::ACTION || !layout_.firstOnLine(i) ||
+            layout_.token(i - 1).role != TokenRole::NEXT_STATE ||
+            layout_.token(i - 2).role != TokenRole::EVENT ||
+            layout_.line(i - 2) != layout_.line(i - 1) ||
+            layout_.indentation(i) != layout_.indentation(i - 1))
+            continue;
+        return missingActionBraces(i - 1, layout_.text(i), layout_.line(i));
+    }
+    return {};
+}
+
+Candidate Diagnoser::missingActionBraces(std::size_t next, const std::string& misread,
+                                         int misreadLine) const {
     Candidate candidate;
     candidate.cause = next;
     BraceDiagnosis& diagnosis = candidate.diagnosis;
@@ -292,7 +331,7 @@ Candidate Diagnoser::transitionWithoutActions() const {
         quoted(layout_.text(next)) + "; " +
         (misread.empty() ? ""
                          : "without them " + quoted(misread) + " on line " +
-                               std::to_string(error_.place.line) + " is its action, and ") +
+                               std::to_string(misreadLine) + " is its action, and ") +
         stops();
     const SourcePlace& at = diagnosis.place;
     diagnosis.fix = {"insert '{ }'", {{at.line, at.firstColumn, at.line, at.firstColumn, " {}"}}};

@@ -42,6 +42,7 @@ enum class Code : std::uint8_t {
     PORTABILITY_KEYWORD,
     DOUBLE_UNDERSCORE,
     VERSION_ESCAPE,
+    VERSION_ADDS_CODE,
     UNKNOWN_DIRECTIVE,
 };
 
@@ -108,8 +109,10 @@ inline constexpr CodeEntry codeEntries[codeCount] = {
      "derive from a state declared in parentheses."},
     {Code::UNDEFINED_SUPER_STATE, "undefined-super-state", Severity::ERROR, Check::FRONT_END,
      "a derived state names an undeclared super state",
-     "A new derived state names a super state that is not declared before it. The derived "
-     "state still counts as declared, so its name draws no further error.",
+     "A new derived state names a super state that is not declared before it. A super state "
+     "declared later is to be declared earlier; a name declared nowhere is taken for a "
+     "misspelling, with the super states declared before the head nearest to it as \"did you "
+     "mean\". The derived state still counts as declared, so its name draws no further error.",
      FSM2CPP_DOOR_ITEMS "{\n  Closed : Powered *\n  (Powered) *\n}\n",
      "declare the super state first."},
     {Code::UNDECLARED_STATE, "undeclared-state", Severity::ERROR, Check::FRONT_END,
@@ -155,8 +158,10 @@ inline constexpr CodeEntry codeEntries[codeCount] = {
      "a name that clashes with the generated code",
      "A name clashes with what the generated code declares, includes or uses: a type or macro "
      "of <stddef.h> (size_t, NULL, offsetof, ...), std, the members of the generated classes "
-     "(GetState, SetState, itsState, StateName, instance, instance_, FSMError, Action followed "
-     "by an action's name), or the generated classes' own names: the machine's, "
+     "(GetState, SetState, itsState, StateName, FSMError, Action followed by an action's "
+     "name, and instance and instance_, which only the class of a concrete state with "
+     "transitions of its own makes clash with the machine's name), or the generated classes' own "
+     "names: the machine's, "
      "MachineState, and MachineStateNameState for each state, which may also compose into a "
      "name that the generated code uses, as FSMName Se with a state t gives a class SetState.",
      FSM2CPP_DOOR_ITEMS "{\n  Closed { GetState Closed {} }\n}\n",
@@ -185,7 +190,7 @@ inline constexpr CodeEntry codeEntries[codeCount] = {
      "character name, a carriage return, a raw string that does not end or whose delimiter "
      "the compiler refuses, a double quote followed by a word (a user-defined literal), or a "
      "double quote that ends the literal and is followed neither by another plain or u8 "
-     "literal nor by ';' and a line comment.",
+     "literal nor by ',' or ';' with code that can build (version-adds-code).",
      FSM2CPP_DOOR_ITEMS "Version 2.1 for the 4\" display\n{\n  Closed *\n}\n",
      "write \\\\ for a backslash and \\\" for a quote."},
     {Code::FILE_NAME_TOO_LONG, "file-name-too-long", Severity::ERROR, Check::FILE_NAMES,
@@ -229,9 +234,12 @@ inline constexpr CodeEntry codeEntries[codeCount] = {
     {Code::PORTABILITY_KEYWORD, "portability-keyword", Severity::WARNING, Check::CXX_NAMES,
      "a name that later C++ or GNU C++ reserves",
      "A name that becomes a C++ name is a keyword from C++20 on (concept, requires, co_await, "
-     "co_yield, co_return, char8_t, consteval, constinit) or a keyword of GNU C++ (typeof). "
-     "The generated code compiles as C++17, and fails as C++20 or, for typeof, in g++'s "
-     "default -std=gnu++17. The module words import and module are no keywords where the "
+     "co_yield, co_return, char8_t, consteval, constinit), a keyword of GNU C++ (typeof), or "
+     "a macro that g++ and clang++ predefine in their GNU dialects and not in strict C++ "
+     "(unix, linux, i386, mips, MIPSEB, MIPSEL, sparc, sun, WIN32, WIN64, WINNT, each on its "
+     "targets). The generated code compiles as C++17, and fails as C++20 or, for typeof and "
+     "the macros, in g++'s default -std=gnu++17. The module words import and module are no "
+     "keywords where the "
      "generated code puts a name, and compile in every dialect.",
      FSM2CPP_DOOR_ITEMS "{\n  Closed { concept Closed {} }\n}\n", "choose another name."},
     {Code::DOUBLE_UNDERSCORE, "double-underscore", Severity::WARNING, Check::DOUBLE_UNDERSCORES,
@@ -243,6 +251,18 @@ inline constexpr CodeEntry codeEntries[codeCount] = {
      "The version text holds an escape that C++ does not know, such as \\q, or one out of range "
      "for a char; the compiler warns.",
      FSM2CPP_DOOR_ITEMS "Version 1.0\\q\n{\n  Closed *\n}\n", "write \\\\ for a backslash."},
+    {Code::VERSION_ADDS_CODE, "version-adds-code", Severity::WARNING, Check::VERSION_TEXT,
+     "a version text that adds C++ code of its own",
+     "A double quote in the version text ends the generated string literal, and the rest of "
+     "the text goes into the generated implementation file as code: a second declarator after "
+     "a ',', or declarations after a ';'. fsmcheck does not compile that code; it reports an "
+     "error where the line cannot build whatever the code means (a literal or block comment "
+     "that does not end, a stray character, brackets that do not pair, a declaration that "
+     "starts with a statement, no ';' at its end) and warns of the rest, which builds as the "
+     "compiler accepts the added code. A text that only ends the string and comments out the "
+     "rest, as 1\";//, adds no code.",
+     FSM2CPP_DOOR_ITEMS "Version 1\"; int build = 7;//\n{\n  Closed *\n}\n",
+     "write \\\" for a quote that belongs to the version."},
     {Code::UNKNOWN_DIRECTIVE, "unknown-directive", Severity::WARNING, Check::DIRECTIVES,
      "a fsmcheck comment that names no known warning",
      "A fsmcheck: comment that does not read disable=, or names no warning; errors cannot be "

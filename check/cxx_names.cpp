@@ -56,7 +56,42 @@ constexpr std::string_view cxx20Keywords[] = {
     "char8_t", "co_await", "co_return", "co_yield", "concept", "consteval", "constinit", "requires",
 };
 
+struct PredefinedMacro {
+    std::string_view name;
+    std::string_view target;
+};
+
+// Read off the compilers: the names in `-dM -E` under -std=gnu++17 and not under -std=c++17, on
+// each target that g++ and clang++ build for (a test holds the list to them).
+constexpr PredefinedMacro gnuMacros[] = {
+    {"unix", "on Unix-like systems"},
+    {"linux", "on Linux"},
+    {"i386", "on 32-bit x86"},
+    {"mips", "on MIPS"},
+    {"MIPSEB", "on MIPS"},
+    {"MIPSEL", "on MIPS"},
+    {"sparc", "on SPARC"},
+    {"sun", "on Solaris"},
+    {"WIN32", "on Windows"},
+    {"WIN64", "on 64-bit Windows"},
+    {"WINNT", "on Windows"},
+};
+
 } // namespace
+
+std::string_view gnuPredefinedMacroTarget(std::string_view name) {
+    for (const PredefinedMacro& macro : gnuMacros)
+        if (macro.name == name)
+            return macro.target;
+    return {};
+}
+
+std::vector<std::string_view> gnuPredefinedMacros() {
+    std::vector<std::string_view> names;
+    for (const PredefinedMacro& macro : gnuMacros)
+        names.push_back(macro.name);
+    return names;
+}
 
 std::string_view laterKeywordDialect(std::string_view name) {
     if (std::find(std::begin(cxx20Keywords), std::end(cxx20Keywords), name) !=

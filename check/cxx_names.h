@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 namespace fsm2cpp {
 
@@ -17,5 +18,14 @@ bool isCxxKeyword(std::string_view name);
 // them: they are special only at the start of a declaration, where the generated code never
 // puts a name.
 std::string_view laterKeywordDialect(std::string_view name);
+
+// The macros that g++ and clang++ predefine in their GNU dialects (the default -std=gnu++17)
+// and not in strict C++, under a name that C++ leaves to programs: for each, where it is
+// defined, as "on Linux"; empty for any other name. The names spelt with a leading "__" or "_"
+// and a capital, which C++ reserves, are not among them.
+std::string_view gnuPredefinedMacroTarget(std::string_view name);
+
+// Those macros' names, in a fixed order.
+std::vector<std::string_view> gnuPredefinedMacros();
 
 } // namespace fsm2cpp

@@ -121,7 +121,11 @@ class FrontEndFindings {
     struct PendingSuperState {
         std::size_t finding;
         std::string name;
+        SourcePlace place; // the super state's name in the head
     };
+    // The super states declared before the place, nearest to the name.
+    std::vector<std::string_view> nearestSuperStates(const StateModel& model,
+                                                     const PendingSuperState& pending) const;
     std::vector<PendingSuperState> undefinedSuperStates_;
     bool namesCollected_ = false;
     // The names of the heads the parser took, with the first place of each.
@@ -386,12 +390,10 @@ void FrontEndFindings::report(const Diagnostic& diagnostic) {
     case DiagnosticKind::NotDefined: {
         if (isRejectedHeadBefore(diagnostic.text, diagnostic.place))
             return; // the super state's own head was in error, and said so
-        std::string text = "the super state " + name +
-                           " is not declared before this head; declare (" +
-                           std::string(diagnostic.text) + ") earlier in the state list";
-        findings_.add<Code::UNDEFINED_SUPER_STATE>(reportedPlace(diagnostic), text);
+        // The text waits for the whole model: a super state declared later, or a misspelt one.
+        findings_.add<Code::UNDEFINED_SUPER_STATE>(reportedPlace(diagnostic), "");
         undefinedSuperStates_.push_back(
-            {list_.findings().size() - 1, std::string(diagnostic.text)});
+            {list_.findings().size() - 1, std::string(diagnostic.text), diagnostic.place});
         return;
     }
     case DiagnosticKind::NeverDeclared:
@@ -456,14 +458,49 @@ std::vector<FixIt> FrontEndFindings::undeclaredStateFixes(std::string_view name)
     return fixes;
 }
 
+std::vector<std::string_view>
+FrontEndFindings::nearestSuperStates(const StateModel& model,
+                                     const PendingSuperState& pending) const {
+    std::vector<std::string_view> before;
+    for (const NameEntry* entry = model.stateNames.first(); entry; entry = entry->next)
+        if (entry->state != nullptr && isAbstract(entry->state->kind) &&
+            startsBefore(placeOf(entry->state->headMention, *entry), pending.place))
+            before.push_back(entry->name());
+    return nearestNames(pending.name, before, 3);
+}
+
+// A super state declared later is to be declared earlier; any other name is misspelt, or
+// missing from the state list.
 void FrontEndFindings::completeWith(const StateModel& model) {
     for (const PendingSuperState& pending : undefinedSuperStates_) {
+        Finding& finding = list_.findings()[pending.finding];
+        std::string name = quoted(pending.name);
         const State* state = model.findState(pending.name);
-        if (state == nullptr || !isAbstract(state->kind))
+        if (state != nullptr) {
+            finding.message = "the super state " + name +
+                              " is not declared before this head; declare (" + pending.name +
+                              ") earlier in the state list";
+            if (isAbstract(state->kind))
+                finding.notes.push_back({placeOf(state->headMention, *state->name),
+                                         name + " is declared only here, later"});
             continue;
-        list_.findings()[pending.finding].notes.push_back(
-            {placeOf(state->headMention, *state->name),
-             quoted(pending.name) + " is declared only here, later"});
+        }
+        std::vector<std::string_view> nearest = nearestSuperStates(model, pending);
+        if (nearest.empty()) {
+            finding.message = "the super state " + name + " is never declared; declare (" +
+                              pending.name + ") before this head, or correct the name";
+            continue;
+        }
+        finding.message = "the super state " + name + " is never declared; did you mean " +
+                          quoted(nearest.front()) + "?";
+        if (!context_.fixes)
+            continue;
+        for (std::string_view candidate : nearest) {
+            FixIt fix = renameEverywhere(analysis_, context_.mentions(), pending.name,
+                                         {TokenRole::BASE_STATE}, std::string(candidate));
+            fix.title = "did you mean " + quoted(candidate) + "?";
+            finding.fixes.push_back(std::move(fix));
+        }
     }
 }
 

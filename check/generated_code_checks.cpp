@@ -213,7 +213,16 @@ void checkCxxNames(CheckContext& context, FindingList& list) {
     auto check = [&](std::string_view name, const SourcePlace& place, const char* role,
                      std::initializer_list<TokenRole> roles) {
         std::string_view dialect = laterKeywordDialect(name);
-        if (!dialect.empty())
+        std::string_view macroTarget = gnuPredefinedMacroTarget(name);
+        if (!macroTarget.empty())
+            rename(findings.add<Code::PORTABILITY_KEYWORD>(
+                       place, quoted(name) + " is a macro that g++ predefines " +
+                                  std::string(macroTarget) +
+                                  " in its GNU dialects, and the generated code uses " + role +
+                                  " as a C++ name: it compiles as C++17, but not as g++'s "
+                                  "default -std=gnu++17; choose another name"),
+                   name, roles);
+        else if (!dialect.empty())
             rename(findings.add<Code::PORTABILITY_KEYWORD>(
                        place, quoted(name) + " is a keyword of " + std::string(dialect) +
                                   ", and the generated code uses " + role +
@@ -276,6 +285,7 @@ class GeneratedNames {
     // without qualification: a call in the class or in a class derived from it finds the
     // class instead. Empty for any other name.
     std::string calledClassName(const State& state) const;
+    std::optional<std::pair<const State*, const Transition*>> firstConcreteTransition() const;
     void visitTransitions(const State& state);
     MachineView machine_;
     const StateModel& model_;
@@ -290,12 +300,21 @@ void GeneratedNames::checkMachineName() {
     if (fsm_.empty() || !isCxxIdentifier(fsm_))
         return;
     std::string clash;
+    std::optional<std::pair<const State*, const Transition*>> concreteTransition;
     std::string baseClass = fsm_ + std::string(generated::stateSuffix);
     if (isSystemType(fsm_))
         clash = quoted(fsm_) + " is declared by <stddef.h>, which the generated header includes";
     else if (isSystemNamespace(fsm_))
         clash = quoted(fsm_) + " is the namespace of the C++ library";
-    else if (machine_.isStateClassMember(fsm_))
+    else if (isGeneratedName(fsm_, NameScope::STATE_CLASS)) {
+        // Only a concrete state's own class has the member, and only its transitions' members
+        // name the machine's class there.
+        concreteTransition = firstConcreteTransition();
+        if (concreteTransition)
+            clash = "the class of the state " + quoted(concreteTransition->first->name->name()) +
+                    " has a member " + quoted(fsm_) +
+                    ", which hides the machine's class where its transitions' members name it";
+    } else if (machine_.isStateClassMember(fsm_))
         clash = "the generated state classes have a member " + quoted(fsm_) +
                 ", which hides the machine's class where they name it";
     else if (isMachineMember(fsm_))
@@ -308,11 +327,41 @@ void GeneratedNames::checkMachineName() {
     else if (isErrorReport(fsm_) && model_.eventNames.size() > 0)
         clash = "the generated code calls the context's FSMError on the machine, whose own name "
                 "then hides it";
-    if (!clash.empty())
-        findings_.add<Code::NAME_COLLISION>(machine_.machinePlace(),
-                                            "the machine name " + quoted(fsm_) +
-                                                " clashes with the generated code: " + clash +
-                                                "; choose another name");
+    if (clash.empty())
+        return;
+    Finding& finding = findings_.add<Code::NAME_COLLISION>(
+        machine_.machinePlace(), "the machine name " + quoted(fsm_) +
+                                     " clashes with the generated code: " + clash +
+                                     "; choose another name");
+    if (concreteTransition) {
+        const Transition& transition = *concreteTransition->second;
+        finding.notes.push_back({placeOf(transition.eventMention, *transition.event),
+                                 "the member of this transition takes the machine's class as "
+                                 "its parameter"});
+    }
+}
+
+// The first transition, in input order, that a concrete state has in its own block.
+std::optional<std::pair<const State*, const Transition*>>
+GeneratedNames::firstConcreteTransition() const {
+    std::optional<std::pair<const State*, const Transition*>> first;
+    auto before = [](const SourcePlace& a, const SourcePlace& b) {
+        return a.line < b.line || (a.line == b.line && a.firstColumn < b.firstColumn);
+    };
+    for (const State* state : machine_.states) {
+        if (!isConcrete(state->kind))
+            continue;
+        // Newest first: the last in the list is the state's first transition.
+        const Transition* oldest = nullptr;
+        for (const Transition* transition = state->transitions; transition;
+             transition = transition->next)
+            oldest = transition;
+        if (oldest != nullptr &&
+            (!first || before(placeOf(oldest->eventMention, *oldest->event),
+                              placeOf(first->second->eventMention, *first->second->event))))
+            first.emplace(state, oldest);
+    }
+    return first;
 }
 
 void GeneratedNames::checkContextName() {

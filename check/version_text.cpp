@@ -146,6 +146,229 @@ bool isDelimiterCharacter(char c) {
 
 constexpr std::size_t none = std::string_view::npos;
 
+// A backslash before each quote of the text that none stands before.
+FixIt everyQuoteEscaped(std::string_view text, const SourcePlace& place) {
+    FixIt fix{"write \\\" for each quote", {}};
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\\')
+            ++at;
+        else if (text[at] == '"')
+            fix.edits.push_back(backslashBefore(place, at, "").edits.front());
+    }
+    return fix;
+}
+
+// The version text's own C++ after the quote that ends the generated string, read up to the end
+// of the generated line: static char _versID[] = "TEXT"; The compiler decides whether that
+// code builds; what breaks the line whatever the code means is an error here: a literal or a
+// block comment that does not end, a character outside a literal that C++ has no use for,
+// brackets that do not pair, a declaration that starts with what no declaration starts with,
+// or a line that does not end its last declaration.
+class AddedCode {
+  public:
+    AddedCode(std::string_view text, const SourcePlace& place, VersionFindings& findings)
+        : text_(text), line_(std::string(text) + "\";"), place_(place), findings_(findings) {}
+
+    // From the ',' or ';' after the closing quote; returns the text's size, or none after
+    // reporting an error.
+    std::size_t read(std::size_t quote, std::size_t first);
+
+  private:
+    enum class Kind { WORD, NUMBER, LITERAL, PUNCTUATOR };
+    struct Piece {
+        Kind kind;
+        std::size_t from, to;
+    };
+    std::size_t error(std::size_t from, std::size_t to, const std::string& message) {
+        std::size_t end = std::min(to, text_.size());
+        std::size_t start = std::min(from, end == 0 ? 0 : end - 1);
+        findings_.add<Code::BAD_VERSION_TEXT>(columnsOf(place_, start, std::max(end, start + 1)),
+                                              message);
+        return none;
+    }
+    bool lex(std::size_t from);
+    std::size_t literalEnd(std::size_t at, std::size_t quote) const;
+    std::size_t structure(std::size_t quote);
+    std::string spelling(const Piece& piece) const {
+        return line_.substr(piece.from, piece.to - piece.from);
+    }
+
+    std::string_view text_;
+    std::string line_; // the text with the generated closing quote and ';'
+    const SourcePlace& place_;
+    VersionFindings& findings_;
+    std::vector<Piece> pieces_;
+    std::size_t quote_ = 0; // the quote that ends the generated string
+};
+
+// The end of the literal whose opening quote is at `quote`, or none when it does not end.
+std::size_t AddedCode::literalEnd(std::size_t at, std::size_t quote) const {
+    bool raw = line_[quote - 1] == 'R' && line_[quote] == '"' && quote > at;
+    if (raw) {
+        std::size_t open = line_.find('(', quote + 1);
+        if (open == none || open - quote - 1 > 16)
+            return none;
+        std::string closing = ")" + line_.substr(quote + 1, open - quote - 1) + "\"";
+        std::size_t close = line_.find(closing, open + 1);
+        return close == none ? none : close + closing.size();
+    }
+    char delimiter = line_[quote];
+    for (std::size_t i = quote + 1; i < line_.size(); ++i) {
+        if (line_[i] == '\\')
+            ++i;
+        else if (line_[i] == delimiter)
+            return i + 1;
+    }
+    return none;
+}
+
+bool AddedCode::lex(std::size_t from) {
+    std::size_t at = from;
+    while (at < line_.size()) {
+        char c = line_[at];
+        if (c == ' ' || c == '\t' || c == '\f' || c == '\v') {
+            ++at;
+            continue;
+        }
+        if (line_.compare(at, 2, "//") == 0)
+            return true;
+        if (line_.compare(at, 2, "/*") == 0) {
+            std::size_t end = line_.find("*/", at + 2);
+            if (end == none)
+                return error(at, at + 2,
+                             "the block comment in the version text does not end on its line, "
+                             "and runs on through the generated code; close it with '*/'") != none;
+            at = end + 2;
+            continue;
+        }
+        std::size_t word = at;
+        while (word < line_.size() && isIdentifierByte(line_[word]))
+            ++word;
+        bool digit = c >= '0' && c <= '9';
+        if (word < line_.size() && (line_[word] == '"' || line_[word] == '\'') && !digit) {
+            std::string_view prefix(line_.data() + at, word - at);
+            if (prefix.empty() || prefix == "u8" || prefix == "u" || prefix == "U" ||
+                prefix == "L" || prefix == "R" || prefix == "u8R" || prefix == "uR" ||
+                prefix == "UR" || prefix == "LR") {
+                std::size_t end = literalEnd(at, word);
+                if (end == none) {
+                    if (word >= text_.size())
+                        return error(quote_, text_.size(),
+                                     "the version text ends the generated declaration, and the "
+                                     "closing quote that fsm2cpp writes after it opens a string "
+                                     "that does not end; end the text with '//' or write '\\\"' "
+                                     "for a quote") != none;
+                    return error(at, text_.size(),
+                                 "the literal that the version text opens here does not end on "
+                                 "the generated line; close it, or write '\\\"' for a quote") !=
+                           none;
+                }
+                pieces_.push_back({Kind::LITERAL, at, end});
+                at = end;
+                continue;
+            }
+        }
+        if (digit ||
+            (c == '.' && at + 1 < line_.size() && line_[at + 1] >= '0' && line_[at + 1] <= '9')) {
+            std::size_t end = at + 1;
+            while (end < line_.size() &&
+                   (isIdentifierByte(line_[end]) || line_[end] == '.' || line_[end] == '\'' ||
+                    ((line_[end] == '+' || line_[end] == '-') &&
+                     std::string_view("eEpP").find(line_[end - 1]) != std::string_view::npos)))
+                ++end;
+            pieces_.push_back({Kind::NUMBER, at, end});
+            at = end;
+            continue;
+        }
+        if (word > at) {
+            pieces_.push_back({Kind::WORD, at, word});
+            at = word;
+            continue;
+        }
+        if (std::string_view("{}[]()<>;:,.?~!%^&*-+=|/").find(c) == std::string_view::npos)
+            return error(at, at + 1,
+                         "the version text puts " + quotedText(std::string_view(&c, 1)).text +
+                             " into the generated code outside a literal, where the compiler "
+                             "does not take it; write '\\\"' for the quote before it") != none;
+        std::size_t length = line_.compare(at, 2, "::") == 0 ? 2 : 1;
+        pieces_.push_back({Kind::PUNCTUATOR, at, at + length});
+        at += length;
+    }
+    return true;
+}
+
+bool isStatementKeyword(std::string_view word) {
+    for (std::string_view keyword :
+         {"break", "case", "catch", "continue", "default", "do", "else", "for", "goto", "if",
+          "return", "switch", "throw", "try", "while"})
+        if (word == keyword)
+            return true;
+    return false;
+}
+
+std::size_t AddedCode::structure(std::size_t quote) {
+    std::vector<const Piece*> open;
+    bool declarationStart = false;
+    for (const Piece& piece : pieces_) {
+        std::string token = spelling(piece);
+        if (declarationStart && open.empty()) {
+            bool starts = (piece.kind == Kind::WORD && !isStatementKeyword(token)) ||
+                          token == ";" || token == "::" || token == "[";
+            if (!starts)
+                return error(piece.from, piece.to,
+                             "the version text goes on after the generated declaration with " +
+                                 quotedText(token).text +
+                                 ", which cannot begin a declaration outside a function; write "
+                                 "'\\\"' for the quote that ends the string");
+        }
+        declarationStart = token == ";" && open.empty();
+        if (token == "(" || token == "[" || token == "{") {
+            open.push_back(&piece);
+            continue;
+        }
+        if (token != ")" && token != "]" && token != "}")
+            continue;
+        char opener = token == ")" ? '(' : token == "]" ? '[' : '{';
+        if (open.empty() || line_[open.back()->from] != opener)
+            return error(piece.from, piece.to,
+                         "the code that the version text adds has a " + quoted(token) +
+                             " that closes no " + quoted(std::string(1, opener)) +
+                             "; write '\\\"' for the quote that ends the string");
+        open.pop_back();
+    }
+    if (!open.empty())
+        return error(open.back()->from, open.back()->to,
+                     "the code that the version text adds leaves this " +
+                         quoted(spelling(*open.back())) +
+                         " open at the end of the generated line; close it, or write '\\\"' "
+                         "for the quote that ends the string");
+    std::string last = spelling(pieces_.back());
+    if (last != ";" && last != "}")
+        return error(pieces_.back().from, pieces_.back().to,
+                     "the code that the version text adds does not end its declaration with ';' "
+                     "before the line comment; add ';'");
+    // Only the ';' that ends the generated declaration, and comments: no code of its own.
+    std::size_t inText = 0;
+    for (const Piece& piece : pieces_)
+        inText += piece.from < text_.size();
+    if (inText > 1 || spelling(pieces_.front()) == ",") {
+        Finding& finding = findings_.add<Code::VERSION_ADDS_CODE>(
+            columnsOf(place_, quote, text_.size()),
+            "the double quote ends the generated string, and the rest of the version text goes "
+            "into the generated implementation file as C++ code of its own, which the compiler "
+            "then builds; write '\\\"' for a quote if it is meant as text");
+        finding.fixes.push_back(everyQuoteEscaped(text_, place_));
+    }
+    return text_.size();
+}
+
+std::size_t AddedCode::read(std::size_t quote, std::size_t first) {
+    quote_ = quote;
+    if (!lex(first))
+        return none;
+    return structure(quote);
+}
+
 // The literal that opens at `at`, after the closing quote of the one before, as the compiler
 // joins them: "a" "b", "a" u8"b", "a" R"(b)". The line after the text is the generated closing
 // quote and ";". Returns the offset inside the next ordinary literal, the text's size when the
@@ -168,21 +391,9 @@ class LiteralJoin {
                 columnsOf(place_, quote, quote + 1),
                 "the double quote in the version text ends the generated string early; "
                 "write '\\\"' for a quote")
-            .fixes.push_back(everyQuoteEscaped());
+            .fixes.push_back(everyQuoteEscaped(text_, place_));
         return none;
     }
-    // A backslash before each quote of the text that none stands before.
-    FixIt everyQuoteEscaped() const {
-        FixIt fix{"write \\\" for each quote", {}};
-        for (std::size_t at = 0; at < text_.size(); ++at) {
-            if (text_[at] == '\\')
-                ++at;
-            else if (text_[at] == '"')
-                fix.edits.push_back(backslashBefore(place_, at, "").edits.front());
-        }
-        return fix;
-    }
-    std::size_t afterSemicolon(std::size_t quote, std::size_t semicolon);
     std::size_t rawLiteral(std::size_t prefix, std::size_t quote);
 
     std::string_view text_;
@@ -205,8 +416,8 @@ std::size_t LiteralJoin::afterClosingQuote(std::size_t quote) {
         std::size_t next = skipBetweenLiterals(text_, quote + 1);
         if (next < text_.size() && text_[next] == '"')
             return next + 1;
-        if (next < text_.size() && text_[next] == ';')
-            return afterSemicolon(quote, next);
+        if (next < text_.size() && (text_[next] == ';' || text_[next] == ','))
+            return AddedCode(text_, place_, findings_).read(quote, next);
         std::size_t word = next;
         while (word < text_.size() && isIdentifierByte(text_[word]))
             ++word;
@@ -230,21 +441,6 @@ std::size_t LiteralJoin::afterClosingQuote(std::size_t quote) {
                          "write a plain or u8 literal");
         return endsEarly(quote);
     }
-}
-
-// "...";// comments out the generated closing quote; "..."; alone leaves it to open a string.
-std::size_t LiteralJoin::afterSemicolon(std::size_t quote, std::size_t semicolon) {
-    std::size_t next = skipBetweenLiterals(text_, semicolon + 1);
-    if (text_.substr(next, 2) == "//")
-        return text_.size();
-    if (next >= text_.size())
-        return error(quote, semicolon + 1,
-                     "the version text ends the generated declaration, and the closing quote "
-                     "that fsm2cpp writes after it opens a string that does not end; end the "
-                     "text with '//' or write '\\\"' for a quote");
-    return error(quote, semicolon + 1,
-                 "the version text ends the generated declaration and goes on with other code; "
-                 "write '\\\"' for a quote");
 }
 
 // A raw literal from its prefix: R", the delimiter, "(", then anything up to ")delimiter\"",

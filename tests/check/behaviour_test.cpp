@@ -2,11 +2,16 @@
 // and run, or built in the dialect a warning names, and fsmcheck's verdict on the case is
 // checked beside it.
 #include "check/checker.h"
+#include "check/cxx_names.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <thread>
 
 using namespace fsm2cpp;
@@ -93,8 +98,9 @@ TEST(Behaviour, AnActionNamedLikeAnEventFiresTheEvent) {
     EXPECT_EQ(built.output, "Closed\n");
 }
 
-// A keyword of C++20, or GNU C++'s typeof, compiles as C++17 and fails in that dialect; the
-// module words compile in every dialect and draw no warning.
+// A keyword of C++20, GNU C++'s typeof or a macro that g++ predefines in its GNU dialects
+// compiles as C++17 and fails in that dialect; the module words compile in every dialect and
+// draw no warning.
 TEST(Behaviour, PortabilityKeywordsBreakTheDialectTheyBelongTo) {
     struct Case {
         const char* word;
@@ -103,7 +109,8 @@ TEST(Behaviour, PortabilityKeywordsBreakTheDialectTheyBelongTo) {
         {"concept", "c++20"},   {"requires", "c++20"},  {"co_await", "c++20"},
         {"co_yield", "c++20"},  {"co_return", "c++20"}, {"char8_t", "c++20"},
         {"consteval", "c++20"}, {"constinit", "c++20"}, {"typeof", "gnu++17"},
-        {"import", ""},         {"module", ""},
+        {"unix", "gnu++17"},    {"linux", "gnu++17"},   {"import", ""},
+        {"module", ""},
     };
     struct Build {
         std::string description;
@@ -155,4 +162,111 @@ TEST(Behaviour, PortabilityKeywordsBreakTheDialectTheyBelongTo) {
         EXPECT_EQ(!failures[i].empty(), builds[i].fails)
             << "-std=" << builds[i].dialect << "\n"
             << builds[i].description << failures[i].substr(0, 400);
+}
+
+namespace {
+
+// The macros that a compiler defines under -std=gnu++17 and not under -std=c++17, but those
+// whose names C++ reserves; the compiler's command line before the options. None when the
+// compiler cannot preprocess for that target.
+std::optional<std::set<std::string>> gnuOnlyMacros(const std::string& compiler,
+                                                   const std::string& options) {
+    auto defined = [&](const char* standard) -> std::optional<std::set<std::string>> {
+        RunResult listed = runFromShell(
+            compiler, "exec \"$0\" " + options + " -std=" + standard + " -dM -E -x c++ /dev/null",
+            "");
+        if (listed.exitStatus != 0)
+            return std::nullopt;
+        std::set<std::string> names;
+        std::istringstream lines(listed.standardOutput);
+        std::string define, name;
+        while (lines >> define >> name) {
+            std::size_t parameters = name.find('(');
+            names.insert(name.substr(0, parameters));
+            lines.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        }
+        return names;
+    };
+    std::optional<std::set<std::string>> gnu = defined("gnu++17");
+    std::optional<std::set<std::string>> strict = defined("c++17");
+    if (!gnu || !strict)
+        return std::nullopt;
+    std::set<std::string> only;
+    for (const std::string& name : *gnu)
+        if (strict->count(name) == 0 && name.compare(0, 2, "__") != 0 &&
+            !(name[0] == '_' && name.size() > 1 && name[1] >= 'A' && name[1] <= 'Z'))
+            only.insert(name);
+    return only;
+}
+
+} // namespace
+
+// The list of macros that fsmcheck warns of is the compilers': every such macro of g++ on this
+// machine, of g++ for 32-bit x86 and of the cross compilers present, and of clang++ for the
+// targets below is in it, and each name in it is one of them.
+TEST(Behaviour, TheGnuMacrosWarnedOfAreThoseThatTheCompilersPredefine) {
+    std::vector<std::string_view> listed = gnuPredefinedMacros();
+    std::set<std::string> inList(listed.begin(), listed.end());
+    std::set<std::string> seen;
+    auto compare = [&](const std::string& compiler, const std::string& options) {
+        std::optional<std::set<std::string>> macros = gnuOnlyMacros(compiler, options);
+        if (!macros)
+            return false;
+        for (const std::string& name : *macros) {
+            EXPECT_EQ(inList.count(name), 1u) << compiler << " " << options << " predefines "
+                                              << name << " in its GNU dialects only";
+            seen.insert(name);
+        }
+        return true;
+    };
+    ASSERT_TRUE(compare(GXX_BINARY, ""));
+    EXPECT_TRUE(seen.count("unix") && seen.count("linux")) << "g++ on this machine";
+    compare(GXX_BINARY, "-m32");
+    for (const char* cross : {"aarch64-linux-gnu-g++", "arm-linux-gnueabihf-g++"})
+        compare(cross, "");
+    if (std::string(CLANGXX_BINARY).empty())
+        GTEST_SKIP() << "clang++ not found: the targets other than this machine's not compared";
+    for (const char* target : {"x86_64-linux-gnu",
+                               "i386-linux-gnu",
+                               "i686-w64-mingw32",
+                               "x86_64-w64-mingw32",
+                               "x86_64-apple-darwin",
+                               "x86_64-unknown-freebsd",
+                               "i386-unknown-freebsd",
+                               "x86_64-unknown-netbsd",
+                               "x86_64-unknown-openbsd",
+                               "aarch64-linux-gnu",
+                               "arm-linux-gnueabihf",
+                               "armeb-linux-gnueabi",
+                               "thumbv7em-none-eabi",
+                               "mips-linux-gnu",
+                               "mipsel-linux-gnu",
+                               "mips64-linux-gnuabi64",
+                               "mips64el-linux-gnuabi64",
+                               "sparc-linux-gnu",
+                               "sparcv9-linux-gnu",
+                               "sparc-sun-solaris2.11",
+                               "x86_64-pc-solaris2.11",
+                               "powerpc-linux-gnu",
+                               "powerpc64le-linux-gnu",
+
+                               "riscv32-unknown-elf",
+                               "riscv64-linux-gnu",
+                               "m68k-linux-gnu",
+                               "s390x-linux-gnu",
+                               "hexagon-unknown-linux-musl",
+                               "avr-none-elf",
+                               "msp430-none-elf",
+                               "wasm32-unknown-unknown",
+                               "x86_64-pc-windows-msvc",
+                               "x86_64-unknown-haiku",
+                               "x86_64-pc-cygwin",
+                               "i686-pc-cygwin",
+                               "x86_64-linux-android",
+                               "i386-pc-hurd-gnu",
+                               "i686-elf",
+                               "arm-none-eabi",
+                               "ve-unknown-linux-gnu"})
+        EXPECT_TRUE(compare(CLANGXX_BINARY, std::string("--target=") + target)) << target;
+    EXPECT_EQ(seen, inList) << "a name in the list that no compiler here predefines";
 }

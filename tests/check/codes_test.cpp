@@ -130,6 +130,11 @@ const CodeCase codeCases[] = {
      "'\\q' is no C++ escape sequence; the compiler warns and keeps the character alone: write "
      "'\\\\' for a backslash",
      ""},
+    {Code::VERSION_ADDS_CODE, "4:10",
+     "the double quote ends the generated string, and the rest of the version text goes into "
+     "the generated implementation file as C++ code of its own, which the compiler then builds; "
+     "write '\\\"' for a quote if it is meant as text",
+     ""},
     {Code::UNKNOWN_DIRECTIVE, "1:14",
      "'syntax-error' is not the code of a warning; only warnings can be disabled", ""},
 };

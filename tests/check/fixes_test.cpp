@@ -34,6 +34,9 @@ const std::string fixable[] = {
     door + "{\n  Paying {\n    select Idle { dispense clearCredit\n  }\n  Idle *\n}\n",
     door + "{\n  Idle\n    coin Paying { addCredit }\n    refund Idle {}\n  }\n  Paying *\n}\n",
     door + "{\n  Closed {\n    passiveOpen Listen\n  }\n  Listen *\n}\n",
+    door + "{\n  Idle {\n    taken Idle\n    repair Idle thank\n  }\n}\n",
+    door + "{\n  (Powered) *\n  Idle : Powerd { on Busy {} }\n  Busy : Powerd *\n}\n",
+    door + "Version 1\"; int k;//\n{\n  Closed *\n}\n",
 };
 
 // How many findings of the result are the finding again: the same code and text.
@@ -154,4 +157,32 @@ TEST(Fixes, EditsApplyFromTheEndAndSkipWhatOverlaps) {
     EXPECT_EQ(applyEdits("ab\ncd\n", {{2, 1, 2, 2, "X"}, {1, 2, 1, 2, "Y"}}), "aYb\nXd\n");
     EXPECT_EQ(applyEdits("abc\n", {{1, 1, 1, 3, ""}, {1, 2, 1, 3, "Z"}}), "c\n");
     EXPECT_EQ(applyEdits("abc\n", {{9, 1, 9, 1, "Z"}}), "abc\n");
+}
+
+// The first fix of each leaves a description with no finding at all.
+TEST(Fixes, BracesFromTheLayoutAndANearSuperStateLeaveAnAcceptedDescription) {
+    struct Case {
+        std::string description;
+        std::string fixed;
+    } cases[] = {
+        {fixable[20], door + "{\n  Idle {\n    taken Idle {}\n    repair Idle thank\n  }\n}\n"},
+        {door + "{\n  Closed {\n    open Opened\n    lock Locked bolt\n  }\n  Opened *\n  Locked "
+                "*\n}\n",
+         door + "{\n  Closed {\n    open Opened {}\n    lock Locked bolt\n  }\n  Opened *\n  "
+                "Locked *\n}\n"},
+        {door + "{\n  Closed open Opened\n  Opened close Closed {}\n}\n",
+         door + "{\n  Closed open Opened {}\n  Opened close Closed {}\n}\n"},
+        // Every head of the misspelt name is corrected at once.
+        {fixable[21],
+         door + "{\n  (Powered) *\n  Idle : Powered { on Busy {} }\n  Busy : Powered *\n}\n"},
+        {fixable[22], door + "Version 1\\\"; int k;//\n{\n  Closed *\n}\n"},
+    };
+    for (const Case& c : cases) {
+        CheckResult before = checkText(c.description, CheckOptions{});
+        ASSERT_FALSE(before.findings.empty()) << c.description;
+        ASSERT_FALSE(before.findings.front().fixes.empty()) << c.description;
+        std::string fixed = applyEdits(c.description, before.findings.front().fixes.front().edits);
+        EXPECT_EQ(fixed, c.fixed);
+        EXPECT_TRUE(checkText(fixed, CheckOptions{}).findings.empty()) << fixed;
+    }
 }

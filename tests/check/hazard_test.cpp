@@ -2,7 +2,9 @@
 // fsm2cpp runs on it in an empty directory, every file that its Header items name is created
 // there (unless fsm2cpp wrote it), the first of them holding a context class that declares each
 // action and FSMError, the others empty, and g++ -std=c++17 -fsyntax-only compiles the
-// implementation file. fsmcheck must report an error exactly when fsm2cpp or g++ fails.
+// implementation file. fsmcheck must report an error exactly when fsm2cpp or g++ fails; on a
+// version text with a quote clang++ must agree with g++, and a name that g++ predefines as a
+// macro in its GNU dialects must build as C++17, fail in g++'s default dialect and be warned of.
 #include "codegen/generated_names.h"
 #include "language/parser.h"
 #include "model/declarations.h"
@@ -169,9 +171,21 @@ bool exists(const std::string& path) {
 struct Verdicts {
     bool compilerFails = false;
     bool checkerFails = false;
+    // For the kinds that ask for them: clang++'s verdict, and g++'s in its default dialect.
+    bool clangFails = false;
+    bool gnuDialectFails = false;
     std::string compilerOutput;
     std::string checkerOutput;
 };
+
+// A version text with a double quote, which may end the generated string and add code: clang++
+// must agree with g++ on those. (On an escape out of range, which g++ only warns of, clang++
+// fails.)
+bool quoteInVersion(const HazardCase& hazard) {
+    auto version = hazard.values.find("V");
+    return hazard.kind == "version text" && version != hazard.values.end() &&
+           version->second.find('"') != std::string::npos;
+}
 
 Verdicts judge(const HazardCase& hazard) {
     TemporaryDirectory scratch;
@@ -215,6 +229,14 @@ Verdicts judge(const HazardCase& hazard) {
                          scratch.path());
     verdicts.compilerFails = compiled.status != 0;
     verdicts.compilerOutput = compiled.output;
+    if (quoteInVersion(hazard) && !std::string(CLANGXX_BINARY).empty())
+        verdicts.clangFails = spawn(CLANGXX_BINARY, {"-std=c++17", "-fsyntax-only", implementation},
+                                    directory, "", scratch.path())
+                                  .status != 0;
+    if (hazard.kind == "GNU macro")
+        verdicts.gnuDialectFails =
+            spawn(GXX_BINARY, {"-fsyntax-only", implementation}, directory, "", scratch.path())
+                .status != 0;
     return verdicts;
 }
 
@@ -378,7 +400,18 @@ std::vector<HazardCase> hazardCases() {
           "1\"u8\"x", "1\"R\"(x)", "1\"_x", "1\"$", "1\" R\"$(x)$", "1\" R\"@(x)@",
           "1\" R\"ab(x)ab", "1\" R\"x(a)x\"y", "1\" R\"x(a)x\" \"y", "1\" u8R\"(x)", "1\" LR\"(x)",
           "1\" u\"x", "1\"/**/\"x", "1\" /* a", "1\";//", "1\" ; /* c */ // d", "1\";", "1\" ;",
-          "1\" \"", "1\" \"\""})
+          "1\" \"", "1\" \"\"",
+          // Code of its own after the quote: what builds, and what cannot build whatever the
+          // code means.
+          "1\";;//", "1\", y[] = \"2", "1\"; int k;//", "1\"; char z[] = \"x", "1\", *p = 0;//",
+          "1\", y = 3;//", "1\"; namespace {}//", "1\"; struct S { int a; };//",
+          "1\"; int f() { return 1; }//", "1\"; extern \"C\" int g();//",
+          "1\"; static_assert(1, \"x\");//", "1\"; const char* s = R\"(a)\";//",
+          "1\"; char c = 'x';//", "1\"; [[maybe_unused]] int u;//", "1\"; int k = 1.5e+3;//",
+          "1\"; int k; /* c */ //", "1\"; int k//", "1\"; return;//", "1\"; int k = (1;//",
+          "1\"; int k; /* x", "1\"; #x//", "1\"; @//", "1\"; 2;//", "1\"; \"\"//", "1\"; }//",
+          "1\"; int k;\"", "1\"; char c = 'x;//", "1\"; const char* s = R\"(a", "1\"; int k; if",
+          "1\"; int k \\ ;//", "1\"; int k = ];//"})
         add("version text", {{"V", std::string("Version ") + text}});
 
     // The machine's file name at the limit.
@@ -472,6 +505,38 @@ std::vector<HazardCase> hazardCases() {
                              "synchronized", "transaction_safe"})
         add("reserved word as an event", {{"E2", word}});
 
+    // The machine's name as a member of the concrete states' classes: it clashes only where
+    // such a class has a member of a transition, whose parameter names the machine's class.
+    for (const char* name : {"instance", "instance_"}) {
+        std::string items = "FSMName " + std::string(name) + "\nContext C\nHeader c.h\n{\n";
+        cases.push_back(
+            {"machine named like a member",
+             {},
+             items + "  (P) { off Idle {} on Busy {} }\n  Idle : P *\n  Busy : P *\n}\n"});
+        cases.push_back(
+            {"machine named like a member",
+             {},
+             items + "  (P) { off Idle {} }\n  Idle : P { on Busy {} }\n  Busy : P *\n}\n"});
+        cases.push_back({"machine named like a member",
+                         {},
+                         items + "  (P) { on Busy {} }\n  Idle : P *\n  Busy : P *\n  Busy { off "
+                                 "Idle {} }\n}\n"});
+        cases.push_back({"machine named like a member", {}, items + "  Idle *\n}\n"});
+    }
+
+    // The macros of g++'s GNU dialects: a warning, and the code builds as C++17 and fails in
+    // g++'s default dialect.
+    for (const char* role : {"F", "C", "E2", "A1"})
+        for (const char* name : {"unix", "linux"})
+            add("GNU macro", {{role, name}});
+
+    // A transition without its "{ }" and a misspelt super state, and the descriptions that
+    // their fixes leave.
+    add("fsm2cpp rejects", {{"IN_S1", "        taken {S1}\n        repair {S1} thank\n"}});
+    add("fsm2cpp rejects", {{"MORE_STATES", "    Extra : Powerd *\n"}});
+    add("fixed by fsmcheck", {{"IN_S1", "        taken {S1} {}\n        repair {S1} thank\n"}});
+    add("fixed by fsmcheck", {{"MORE_STATES", "    Extra : Powered *\n"}});
+
     // Warnings only: each must leave the verdict as it is.
     add("warning", {{"IN_S1", "        ; - \n"}});
     add("warning", {{"IN_S1", "        /* {E1} {S1} {A1}\n"}});
@@ -541,8 +606,18 @@ TEST(Hazards, FsmcheckReportsAnErrorExactlyWhenFsm2cppOrTheCompilerFails) {
         counts.failing += v.compilerFails;
         // The machine without hazards, and with warnings only, must compile: else every
         // verdict would agree for a reason of its own.
-        if (cases[i].kind == "accepted as it is" || cases[i].kind == "warning") {
+        if (cases[i].kind == "accepted as it is" || cases[i].kind == "warning" ||
+            cases[i].kind == "GNU macro" || cases[i].kind == "fixed by fsmcheck") {
             EXPECT_FALSE(v.compilerFails) << cases[i].text << v.compilerOutput;
+        }
+        if (cases[i].kind == "GNU macro") {
+            EXPECT_TRUE(v.gnuDialectFails) << cases[i].text;
+            EXPECT_NE(v.checkerOutput.find("[portability-keyword]"), std::string::npos)
+                << cases[i].text << v.checkerOutput;
+        }
+        if (quoteInVersion(cases[i]) && !std::string(CLANGXX_BINARY).empty()) {
+            EXPECT_EQ(v.clangFails, v.compilerFails) << "clang++ and g++ differ on\n"
+                                                     << cases[i].text;
         }
         if (v.compilerFails == v.checkerFails) {
             ++counts.agreeing;

@@ -30,6 +30,12 @@ struct MessageCase {
     std::vector<std::string> findings;
 };
 
+// The warning of a version text that ends the string and goes on with code that can build.
+const std::string addsCode =
+    "4:10 version-adds-code: the double quote ends the generated string, and the rest of the "
+    "version text goes into the generated implementation file as C++ code of its own, which the "
+    "compiler then builds; write '\\\"' for a quote if it is meant as text";
+
 const MessageCase messageCases[] = {
     {"a head left out of the model still declares its name",
      "FSMName TrafficLight Context Lights Header lights.h Initial Red { Red : Powered { timer "
@@ -43,8 +49,8 @@ const MessageCase messageCases[] = {
     {"a derived state of a head in error draws no error of its own",
      "FSMName Door\nContext DoorControl\nHeader doorControl.h\n{\n  (Powered) : Missing *\n  "
      "Closed : Powered { open Closed {} }\n}\n",
-     {"5:15 undefined-super-state: the super state 'Missing' is not declared before this head; "
-      "declare (Missing) earlier in the state list"}},
+     {"5:15 undefined-super-state: the super state 'Missing' is never declared; declare "
+      "(Missing) before this head, or correct the name"}},
     {"a name declared after the closing brace is a note of the error there",
      "FSMName Door\nContext DoorControl\nHeader doorControl.h\n{\n  Closed { open Opened {} }\n}\n "
      " Opened *\n}\n",
@@ -100,6 +106,79 @@ const MessageCase messageCases[] = {
       "without them 'activeOpen' on line 7 is its action, and fsm2cpp reads on and stops on line "
       "7: expected the next state's name, found '{'",
       "  7:24 note: fsm2cpp reports the syntax error here"}},
+    {"a transition without '{ }' before a one-action transition, found from the layout",
+     "FSMName Door\nContext DoorControl\nHeader doorControl.h\n{\n  Idle {\n    taken Idle\n    "
+     "repair Idle thank\n  }\n}\n",
+     {"6:15 syntax-error: a transition without actions takes '{ }' after its next state 'Idle'; "
+      "without them 'repair' on line 7 is its action, and fsm2cpp reads on and stops on line 8: "
+      "expected an action name or '{', found '}'",
+      "  8:3 note: fsm2cpp reports the syntax error here"}},
+    {"the same, with the parser stopping two lines further on",
+     "FSMName Door\nContext DoorControl\nHeader doorControl.h\n{\n  Idle {\n    taken Idle\n    "
+     "repair Idle thank\n    kick Idle {}\n  }\n}\n",
+     {"6:15 syntax-error: a transition without actions takes '{ }' after its next state 'Idle'; "
+      "without them 'repair' on line 7 is its action, and fsm2cpp reads on and stops on line 8: "
+      "expected the next state's name, found '{'",
+      "  8:15 note: fsm2cpp reports the syntax error here"}},
+    {"the README's own example of a transition without '{ }'",
+     "FSMName Door\nContext DoorControl\nHeader doorControl.h\n{\n  Closed {\n    open Opened\n"
+     "    lock Locked bolt\n  }\n  Opened *\n  Locked *\n}\n",
+     {"6:16 syntax-error: a transition without actions takes '{ }' after its next state 'Opened'; "
+      "without them 'lock' on line 7 is its action, and fsm2cpp reads on and stops on line 8: "
+      "expected an action name or '{', found '}'",
+      "  8:3 note: fsm2cpp reports the syntax error here"}},
+    {"a head with one transition without '{ }', and the next head below it",
+     "FSMName Door\nContext DoorControl\nHeader doorControl.h\n{\n  Closed open Opened\n  Opened "
+     "close Closed {}\n}\n",
+     {"5:21 syntax-error: a transition without actions takes '{ }' after its next state 'Opened'; "
+      "without them 'Opened' on line 6 is its action, and fsm2cpp reads on and stops on line 6: "
+      "expected the next state's name, found '{'",
+      "  6:23 note: fsm2cpp reports the syntax error here"}},
+    {"a misspelt super state in a head",
+     "FSMName Door\nContext DoorControl\nHeader doorControl.h\n{\n  (Powered) *\n  Idle : Powerd "
+     "{ on Idle {} }\n}\n",
+     {"6:10 undefined-super-state: the super state 'Powerd' is never declared; did you mean "
+      "'Powered'?"}},
+    {"a misspelt super state, the nearest of those declared before",
+     "FSMName Door\nContext DoorControl\nHeader doorControl.h\n{\n  (Powered) *\n  (Paused) *\n  "
+     "Idle : Pawsed *\n  (Pawse) *\n}\n",
+     {"7:10 undefined-super-state: the super state 'Pawsed' is never declared; did you mean "
+      "'Paused'?"}},
+    {"FSMName instance, where a concrete state has a transition of its own",
+     "FSMName instance\nContext C\nHeader c.h\n{\n  (P) { off Idle {} }\n  Idle : P { on Busy {} "
+     "}\n  Busy : P *\n}\n",
+     {"1:9 name-collision: the machine name 'instance' clashes with the generated code: the class "
+      "of the state 'Idle' has a member 'instance', which hides the machine's class where its "
+      "transitions' members name it; choose another name",
+      "  6:14 note: the member of this transition takes the machine's class as its parameter"}},
+    {"FSMName instance, and a concrete state's transition in a reopened block",
+     "FSMName instance\nContext C\nHeader c.h\n{\n  (P) { off Idle {} on Busy {} }\n  Idle : P *\n"
+     "  Busy : P *\n  Busy { stop Idle {} }\n}\n",
+     {"1:9 name-collision: the machine name 'instance' clashes with the generated code: the class "
+      "of the state 'Busy' has a member 'instance', which hides the machine's class where its "
+      "transitions' members name it; choose another name",
+      "  8:10 note: the member of this transition takes the machine's class as its parameter"}},
+    {"FSMName instance_, with transitions in super states only, compiles",
+     "FSMName instance_\nContext C\nHeader c.h\n{\n  (P) { off Idle {} on Busy {} }\n  Idle : P "
+     "*\n  Busy : P *\n}\n",
+     {}},
+    {"names that g++ predefines as macros in its GNU dialects",
+     "FSMName i386\nContext WIN32\nHeader c.h\n{\n  Closed { unix Closed linux }\n  sun *\n}\n",
+     {"1:9 portability-keyword: 'i386' is a macro that g++ predefines on 32-bit x86 in its GNU "
+      "dialects, and the generated code uses the machine's name as a C++ name: it compiles as "
+      "C++17, but not as g++'s default -std=gnu++17; choose another name",
+      "2:9 portability-keyword: 'WIN32' is a macro that g++ predefines on Windows in its GNU "
+      "dialects, and the generated code uses the context's name as a C++ name: it compiles as "
+      "C++17, but not as g++'s default -std=gnu++17; choose another name",
+      "5:12 portability-keyword: 'unix' is a macro that g++ predefines on Unix-like systems in its "
+      "GNU dialects, and the generated code uses an event's name as a C++ name: it compiles as "
+      "C++17, but not as g++'s default -std=gnu++17; choose another name",
+      "5:24 portability-keyword: 'linux' is a macro that g++ predefines on Linux in its GNU "
+      "dialects, and the generated code uses an action's name as a C++ name: it compiles as "
+      "C++17, but not as g++'s default -std=gnu++17; choose another name",
+      "6:3 unreachable-state: no event leads from the starting state 'Closed' to the state 'sun'; "
+      "add a transition to it, or remove it if it is not needed",
+      "  5:3 note: the machine starts in 'Closed'"}},
     {"a head's kind error on the head, past a comment",
      "FSMName Door\nContext DoorControl\nHeader doorControl.h\n{\n  (S) *\n  S\n  /* a comment */ "
      "{\n  }\n}\n",
@@ -165,6 +244,44 @@ const MessageCase messageCases[] = {
      {"4:10 bad-version-text: the version text ends the generated declaration, and the closing "
       "quote that fsm2cpp writes after it opens a string that does not end; end the text with '//' "
       "or write '\\\"' for a quote"}},
+    // Text after the quote that is code of its own: a warning where the line can build,
+    // an error where it cannot whatever the code means.
+    {"an empty declaration after the quote",
+     "FSMName Door\nContext DoorControl\nHeader doorControl.h\nVersion 1\";;//\n{\n  A *\n}\n",
+     {addsCode}},
+    {"a second declarator, closed by the generated quote",
+     "FSMName Door\nContext DoorControl\nHeader doorControl.h\nVersion 1\", y[] = \"2\n{\n  A "
+     "*\n}\n",
+     {addsCode}},
+    {"a declaration of its own",
+     "FSMName Door\nContext DoorControl\nHeader doorControl.h\nVersion 1\"; int k;//\n{\n  A "
+     "*\n}\n",
+     {addsCode}},
+    {"a declaration without its ';'",
+     "FSMName Door\nContext DoorControl\nHeader doorControl.h\nVersion 1\"; int k//\n{\n  A "
+     "*\n}\n",
+     {"4:17 bad-version-text: the code that the version text adds does not end its declaration "
+      "with ';' before the line comment; add ';'"}},
+    {"a statement outside a function",
+     "FSMName Door\nContext DoorControl\nHeader doorControl.h\nVersion 1\"; return;//\n{\n  A "
+     "*\n}\n",
+     {"4:13 bad-version-text: the version text goes on after the generated declaration with "
+      "'return', which cannot begin a declaration outside a function; write '\\\"' for the quote "
+      "that ends the string"}},
+    {"a bracket left open",
+     "FSMName Door\nContext DoorControl\nHeader doorControl.h\nVersion 1\"; int k = (1;//\n{\n  "
+     "A *\n}\n",
+     {"4:21 bad-version-text: the code that the version text adds leaves this '(' open at the end "
+      "of the generated line; close it, or write '\\\"' for the quote that ends the string"}},
+    {"a block comment that does not end",
+     "FSMName Door\nContext DoorControl\nHeader doorControl.h\nVersion 1\"; int k; /* x\n{\n  "
+     "A *\n}\n",
+     {"4:20 bad-version-text: the block comment in the version text does not end on its line, and "
+      "runs on through the generated code; close it with '*/'"}},
+    {"a character that C++ has no use for outside a literal",
+     "FSMName Door\nContext DoorControl\nHeader doorControl.h\nVersion 1\"; @//\n{\n  A *\n}\n",
+     {"4:13 bad-version-text: the version text puts '@' into the generated code outside a "
+      "literal, where the compiler does not take it; write '\\\"' for the quote before it"}},
     {"a ';' and a line comment, which compile",
      "FSMName Door\nContext DoorControl\nHeader doorControl.h\nVersion 1\";// the rest is a "
      "comment\n{\n  A *\n}\n",

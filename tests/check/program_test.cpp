@@ -304,7 +304,7 @@ TEST(Program, ExplainsACodeOrListsThemAll) {
     RunResult listed = check("", {"--explain"});
     EXPECT_EQ(firstLine(listed.standardOutput),
               "syntax-error              error    the description does not follow the grammar");
-    EXPECT_EQ(std::count(listed.standardOutput.begin(), listed.standardOutput.end(), '\n'), 28);
+    EXPECT_EQ(std::count(listed.standardOutput.begin(), listed.standardOutput.end(), '\n'), 29);
     EXPECT_EQ(listed.exitStatus, 0);
 
     RunResult unknown = check("", {"--explain=no-such-code"});
