@@ -447,23 +447,26 @@ class Layout {
         bool onLine = placement.gap == Gap::LINE && !onCoveredLine;
         int breakIndent =
             onLine || placement.breaksToIndent ? placement.indent : placement.indent + continuation;
+        // A "/" right before the token goes with it, and what stood before the "/" stands
+        // before the token.
         bool opener = endsWithOpener(token);
         std::string joined;
+        bool blankBefore = interval_.blankBefore;
         if (opener) {
             joined = interval_.elements.back().text + std::string(text);
             text = joined;
+            blankBefore = interval_.elements.back().blankBefore;
         }
-        After after = writeElements(placement.commentIndent, onLine,
-                                    interval_.elements.size() - (opener ? 1 : 0));
+        std::size_t written = interval_.elements.size() - (opener ? 1 : 0);
+        After after = writeElements(placement.commentIndent, onLine, written);
         if (verbatimTail_)
             return;
         // An empty line after a "// fsmcheck:" comment stays, so that the comment still covers
         // no token.
-        bool afterDirective = !interval_.elements.empty() && isDirective(interval_.elements.back());
-        bool blank =
-            interval_.blankBefore && ((onLine && !placement.closesBlock) || afterDirective);
+        bool afterDirective = written > 0 && isDirective(interval_.elements[written - 1]);
+        bool blank = blankBefore && ((onLine && !placement.closesBlock) || afterDirective);
         bool glued = false;
-        if (interval_.elements.size() > (opener ? 1u : 0u)) {
+        if (written > 0) {
             // A token that starts a line does so after a comment that ends a line's tokens; it
             // stays after one that starts its line.
             if (after == After::NEW_LINE || (after == After::INLINE && onLine))

@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, Layout, ::testing::Values(
     LayoutCase{"the same with tokens after them",
      "{ A { e B // a\t} }", "{\n  A {\n    e B // a\t} }"},
     LayoutCase{"a '/' before a '*', a '/*' that opens no comment, stays before it",
-     "{ A { e A a /*\n } B\n/*\n}", "{\n  A {\n    e A a\n    /*\n  }\n  B /*\n}\n"},
+     "{ A { e A a /*\n f A b\n\n/*\n } B\n/*\n}",
+     "{\n  A {\n    e A a\n    /*\n    f A b\n\n    /*\n  }\n  B /*\n}\n"},
     LayoutCase{"a stray carriage return before a line end takes a CR LF, so that it stays",
      "{ }\r", "{\n} \r\r\n"},
     LayoutCase{"a block comment never meets another on one line, which would swallow the text "
