@@ -171,7 +171,7 @@ fsmfmt --diff -	--|--check|--help|--version
 fsmfmt --check --diff -	--|--help|--version
 fsmfmt --check door.fsm 	$descriptions
 fsmfmt -- -	-odd.fsm
-fsmsim -	--|--cover|--format=|--help|--list-events|--no-warnings|--replay=|--version
+fsmsim -	--|--cover|--emit-test=|--format=|--help|--list-events|--no-warnings|--paths|--paths=|--replay=|--stub-context=|--table|--version
 fsmsim --cover -	--|--cover|--format=|--help|--no-warnings|--version
 fsmsim --replay=trace.jsonl -	--|--format=|--help|--no-warnings|--replay=|--version
 fsmsim --format=j	json
@@ -201,6 +201,9 @@ fsmsim broken.fsm
 fsmsim nothing.fsm 	
 fsmsim - 	
 fsmsim --cover door.fsm 	
+fsmsim --paths=	all
+fsmsim --emit-test=	gtest|plain
+fsmsim --emit-test=gtest -	--|--format=|--help|--no-warnings|--paths|--paths=|--stub-context=|--version
 fsmsim --replay=trace.jsonl door.fsm 	
 fsmsim -- -odd.fsm 	$door_events
 fsmsim "\$(touch pwned)" 	
