@@ -79,13 +79,10 @@ target_of() {
 }
 binary_of() {
     case $1 in
-    fsm2dot | fsm2dot-mermaid) echo dotgen/fsm2dot ;;
-    fsmcheck) echo check/fsmcheck ;;
-    fsm-language-server) echo server/fsm-language-server ;;
-    fsmsim | fsmsim-*) echo sim/fsmsim ;;
-    fsmfmt) echo format/fsmfmt ;;
+    fsm2dot | fsm2dot-mermaid) echo bin/fsm2dot ;;
+    fsmsim | fsmsim-*) echo bin/fsmsim ;;
     fsmfmt-oracle) echo format/fsmfmt_fuzz ;;
-    *) echo "$1" ;;
+    *) echo "bin/$1" ;;
     esac
 }
 arguments_of() {

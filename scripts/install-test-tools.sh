@@ -38,6 +38,11 @@ need patch patch
 need plantuml plantuml
 # pre-commit runs the hooks of .pre-commit-hooks.yaml in their test.
 need pre-commit pre-commit
+# Debian's Bazel, with the platforms and rules_java it needs offline, builds fsm_cc_library's
+# examples in its test.
+need bazel bazel-bootstrap
+[ -f /usr/share/bazel/tools/platforms/WORKSPACE ] || missing="$missing bazel-platforms"
+[ -f /usr/share/bazel/rules/java/WORKSPACE ] || missing="$missing bazel-rules-java"
 
 "$(dirname "$0")/install-build-deps.sh"
 if [ -n "$missing" ]; then

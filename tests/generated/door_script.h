@@ -10,9 +10,9 @@ namespace doortest {
 
 using Event = void (Door::*)();
 
-inline const Event script[] = {&Door::open,   &Door::lock, &Door::close, &Door::lock,
-                               &Door::knock,  &Door::open, &Door::unlock, &Door::open,
-                               &Door::knock,  &Door::close};
+inline const Event script[] = {&Door::open,  &Door::lock, &Door::close,  &Door::lock,
+                               &Door::knock, &Door::open, &Door::unlock, &Door::open,
+                               &Door::knock, &Door::close};
 
 // Runs the script on the machine: each event, then the state after it, into the record.
 inline void runScript(Door& door) {

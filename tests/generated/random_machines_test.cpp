@@ -77,15 +77,16 @@ TEST(RandomGeneratedCode, LiveSafelyInAnyNumber) {
         calls += "    failures += check" + name + "();\n";
         sources += " " + base + ".cpp";
     }
-    writeFile(folder + "/main.cpp",
-              "#include <cstdio>\n#include <string>\n" + includes +
-                  "static int expect(const char* what, const std::string& got, "
-                  "const std::string& alone) {\n"
-                  "    if (got == alone) return 0;\n"
-                  "    std::printf(\"%s: %s\\n  alone: %s\\n\", what, got.c_str(), alone.c_str());\n"
-                  "    return 1;\n}\n" +
-                  checks + "int main() {\n    int failures = 0;\n" + calls +
-                  "    return failures == 0 ? 0 : 1;\n}\n");
+    writeFile(
+        folder + "/main.cpp",
+        "#include <cstdio>\n#include <string>\n" + includes +
+            "static int expect(const char* what, const std::string& got, "
+            "const std::string& alone) {\n"
+            "    if (got == alone) return 0;\n"
+            "    std::printf(\"%s: %s\\n  alone: %s\\n\", what, got.c_str(), alone.c_str());\n"
+            "    return 1;\n}\n" +
+            checks + "int main() {\n    int failures = 0;\n" + calls +
+            "    return failures == 0 ? 0 : 1;\n}\n");
     // Each file on its own, four at a time, then linked.
     std::string flags = "-std=c++17 -O1 -fsanitize=address,undefined -fno-sanitize-recover=all "
                         "-fno-omit-frame-pointer -I.";
