@@ -8,7 +8,7 @@
 #include "model/model.h"
 
 #include <array>
-#include <string>
+#include <cstdint>
 #include <string_view>
 
 namespace fsm2cpp {
@@ -16,7 +16,8 @@ namespace fsm2cpp {
 class PendingNames {
   public:
     // Registers the name (whose nameHash is hash) in the registry once earlier additions are
-    // registered, and then stores its entry where entry points, unless entry is null.
+    // registered, and then stores its entry where entry points, unless entry is null. A name
+    // longer than the queue keeps is registered at once, after everything that waits.
     void add(NameRegistry& registry, const NameEntry** entry, std::string_view name,
              std::uint32_t hash, int line, const SourcePlace& place);
 
@@ -27,15 +28,21 @@ class PendingNames {
     }
 
   private:
+    static constexpr std::size_t depth = 32;
+    static constexpr std::size_t longestName = 48;
+
+    // The name is copied in: the text it came from changes with the next token.
     struct Pending {
         NameRegistry* registry = nullptr;
         const NameEntry** entry = nullptr;
-        std::string name;
         std::uint32_t hash = 0;
+        std::uint32_t length = 0;
         int line = 0;
         SourcePlace place;
+        char text[longestName];
+
+        std::string_view name() const { return {text, length}; }
     };
-    static constexpr std::size_t depth = 32;
 
     Pending& at(std::size_t position) { return pending_[(first_ + position) % depth]; }
     void registerOldest();

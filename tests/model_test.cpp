@@ -412,4 +412,31 @@ TEST(ModelThroughParser, NextStatesKeepTheOrderAndLinesOfTheirFirstMention) {
     EXPECT_EQ(undeclaredStates(model).size(), 37u);
 }
 
+// Names too long to wait are registered at once, after those that wait: the order of first
+// mention holds for events, next states and actions, short and long mixed.
+TEST(ModelThroughParser, LongNamesKeepTheOrderOfFirstMention) {
+    const std::string longName(70, 'x');
+    std::string text = "{ A {\n";
+    Names expectedStates, expectedEvents, expectedActions;
+    for (int i = 0; i < 12; ++i) {
+        std::string n = std::to_string(i);
+        std::string event = i % 3 == 0 ? longName + "e" + n : "e" + n;
+        std::string target = i % 4 == 1 ? longName + "T" + n : "T" + n;
+        std::string action = i % 5 == 2 ? longName + "a" + n : "a" + n;
+        text += event + " " + target + " " + action + "\n";
+        expectedEvents.insert(expectedEvents.begin(), event);
+        expectedStates.insert(expectedStates.begin(), target);
+        expectedActions.insert(expectedActions.begin(), action);
+    }
+    expectedStates.push_back("A");
+    text += "} }";
+    Collected diagnostics;
+    FrontEnd frontEnd(readText(text), diagnostics);
+    EXPECT_TRUE(frontEnd.parser.parseDescription());
+    EXPECT_EQ(names(frontEnd.model.eventNames), expectedEvents);
+    EXPECT_EQ(names(frontEnd.model.stateNames), expectedStates);
+    EXPECT_EQ(names(frontEnd.model.actionNames), expectedActions);
+    EXPECT_EQ(frontEnd.model.stateNames.find(longName + "T5")->firstLine, 7);
+}
+
 } // namespace
