@@ -15,6 +15,7 @@ enum CharClass : unsigned char { OTHER, LETTER, WORD_TAIL, BLANK, LINE_FEED, SLA
 struct CharTables {
     std::array<CharClass, 256> charClass{};
     std::array<bool, 256> isWordChar{}; // may continue a name
+    std::array<bool, 256> isBlank{};
 };
 
 constexpr CharTables makeCharTables() {
@@ -31,6 +32,7 @@ constexpr CharTables makeCharTables() {
         tables.isWordChar[c] = tables.charClass[c] == LETTER || tables.charClass[c] == WORD_TAIL;
     tables.charClass[' '] = BLANK;
     tables.charClass['\t'] = BLANK;
+    tables.isBlank[' '] = tables.isBlank['\t'] = true;
     tables.charClass['\n'] = LINE_FEED;
     tables.charClass['/'] = SLASH;
     for (char c : {'(', ')', '*', ':', '{', '}'})
@@ -99,14 +101,15 @@ int Scanner::refill(std::size_t offset) {
         }
         std::size_t room = std::min(TextModeInput::blockSize, windowSize - held);
         long count = input_.read(buffer_ + end_, room);
+        if (count > 0)
+            end_ += static_cast<std::size_t>(count);
+        buffer_[end_] = '\0'; // ends the loops over words and blanks at the end of the held text
         if (count < 0) {
             fail(DiagnosticKind::ReadFailed, input_.errorNumber());
             return endOfInput;
         }
         if (count == 0)
             inputEnded_ = true;
-        end_ += static_cast<std::size_t>(count);
-        buffer_[end_] = '\0'; // ends the word loop at the end of the held text
     }
     return static_cast<unsigned char>(buffer_[start_ + offset]);
 }
@@ -134,12 +137,14 @@ void Scanner::consumeLineEnd(std::size_t length) {
 int Scanner::token(int code, std::size_t length) {
     tokenPlace_ = {line_, columnAt(0), columnAt(length - 1)};
     at(length);
+    tokenValue_ = std::string_view(buffer_ + start_, length);
     consume(length);
     return code;
 }
 
 int Scanner::endOfInputToken() {
     finished_ = true;
+    tokenValue_ = {};
     tokenPlace_ = {line_, columnAt(0), columnAt(0) - 1};
     return END_OF_INPUT;
 }
@@ -203,7 +208,7 @@ int Scanner::scanWord() {
             const void* nul = std::memchr(text, '\0', lineFeed + 1);
             std::size_t valueLength =
                 nul != nullptr ? static_cast<const char*>(nul) - text : lineFeed + 1;
-            tokenValue_.assign(text, valueLength);
+            tokenValue_ = std::string_view(text, valueLength);
             tokenPlace_ = {line_, columnAt(0), columnAt(lineFeed - 1)};
             consumeLineEnd(lineFeed + 1);
             return VERSION_LINE;
@@ -220,7 +225,6 @@ int Scanner::scanWord() {
                 return token(keyword.code, length);
         }
     }
-    tokenValue_.assign(text, length);
     return token(WORD, length);
 }
 
@@ -274,10 +278,11 @@ template <bool reportTrivia> int Scanner::scanToken() {
             consumeLineEnd(1);
             break;
         case BLANK: {
-            // The whole run of blanks that the buffer holds, in one step.
+            // The whole run of blanks that the buffer holds, in one step; the NUL after the held
+            // text ends it there.
+            const auto* text = reinterpret_cast<const unsigned char*>(buffer_ + start_);
             std::size_t length = 1;
-            while (start_ + length < end_ &&
-                   tables.charClass[static_cast<unsigned char>(buffer_[start_ + length])] == BLANK)
+            while (tables.isBlank[text[length]])
                 ++length;
             if constexpr (reportTrivia)
                 trivia_->triviaSkipped(TriviaKind::BLANKS, absolute(0), length);

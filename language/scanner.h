@@ -7,7 +7,7 @@
 #include "source/diagnostic.h"
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace fsm2cpp {
 
@@ -39,8 +39,10 @@ class Scanner {
     // on every call after either. The character after the token has been examined.
     int nextToken();
 
-    // The text of the last WORD or VERSION_LINE.
-    const std::string& tokenValue() const { return tokenValue_; }
+    // The text of the token last returned, valid until the next call: a name, a keyword or a
+    // punctuation character as written, a version line's value (through its line feed, or up
+    // to a NUL); empty at the end.
+    std::string_view tokenValue() const { return tokenValue_; }
     // Where the token last returned stands; at the end, the place after the last byte.
     const SourcePlace& tokenPlace() const { return tokenPlace_; }
     // The current input line: 1 at the start, one more for every line end consumed. After a
@@ -90,7 +92,7 @@ class Scanner {
     bool failed_ = false;
     int line_ = 1;
     std::uint64_t lineStart_ = 0; // input offset of the current line's first byte
-    std::string tokenValue_;
+    std::string_view tokenValue_; // in buffer_, which moves its text only when reading more
     SourcePlace tokenPlace_;
     TriviaObserver* trivia_ = nullptr;
 

@@ -221,7 +221,7 @@ Scanned scanLine(const std::string& line) {
     Scanner scanner(textMode, echo);
     for (int code; (code = scanner.nextToken()) != END_OF_INPUT;) {
         bool carriesText = code == WORD || code == VERSION_LINE;
-        scanned.tokens.push_back({code, carriesText ? scanner.tokenValue() : ""});
+        scanned.tokens.push_back({code, carriesText ? std::string(scanner.tokenValue()) : ""});
     }
     scanned.echoed = echo.text;
     return scanned;

@@ -118,7 +118,8 @@ Scan scanAll(const std::string& text, std::size_t pieceSize) {
     for (;;) {
         int token = scanner.nextToken();
         bool hasText = token == WORD || token == VERSION_LINE;
-        scan.tokens.push_back({token, hasText ? scanner.tokenValue() : "", scanner.line()});
+        scan.tokens.push_back(
+            {token, hasText ? std::string(scanner.tokenValue()) : "", scanner.line()});
         if (token == END_OF_INPUT)
             break;
     }
@@ -359,7 +360,7 @@ TEST(Scanner, LongInputsOfShortTokens) {
 }
 
 // The scanner reads only when it has used up what it holds, ends after the end of the input, and
-// leaves the token value alone for every token without a text.
+// gives every token its own text, however the reads split the input.
 TEST(Scanner, BetweenCalls) {
     auto reader = std::make_shared<PieceReader>();
     reader->pieces = {"abc Header (\n", "Version 1\n{", "}"};
@@ -368,19 +369,23 @@ TEST(Scanner, BetweenCalls) {
     Scanner scanner(input, echo);
 
     EXPECT_EQ(scanner.nextToken(), WORD);
+    EXPECT_EQ(scanner.tokenValue(), "abc");
     EXPECT_EQ(scanner.nextToken(), HEADER_KW);
-    EXPECT_EQ(scanner.tokenValue(), "abc");
+    EXPECT_EQ(scanner.tokenValue(), "Header");
     EXPECT_EQ(scanner.nextToken(), '(');
-    EXPECT_EQ(scanner.tokenValue(), "abc");
+    EXPECT_EQ(scanner.tokenValue(), "(");
     EXPECT_EQ(reader->calls, 1);
     EXPECT_EQ(scanner.nextToken(), VERSION_LINE);
+    EXPECT_EQ(scanner.tokenValue(), "Version 1\n");
     // Punctuation too is returned only once the character after it has been examined.
     EXPECT_EQ(scanner.nextToken(), '{');
-    EXPECT_EQ(scanner.tokenValue(), "Version 1\n");
+    EXPECT_EQ(scanner.tokenValue(), "{");
     EXPECT_EQ(reader->calls, 3);
     EXPECT_EQ(scanner.nextToken(), '}');
+    EXPECT_EQ(scanner.tokenValue(), "}");
     EXPECT_EQ(reader->calls, 4);
     EXPECT_EQ(scanner.nextToken(), END_OF_INPUT);
+    EXPECT_EQ(scanner.tokenValue(), "");
     EXPECT_EQ(scanner.nextToken(), END_OF_INPUT);
     EXPECT_EQ(scanner.nextToken(), END_OF_INPUT);
     EXPECT_EQ(reader->calls, 4);
