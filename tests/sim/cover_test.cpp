@@ -135,3 +135,26 @@ TEST(Cover, AChainWithWaysBack) {
 }
 
 } // namespace
+
+namespace {
+
+// A model that checkRun refuses for an endless chain: the simulator does not recurse, it
+// refuses the event in the state where it would never end, and runs the rest.
+TEST(Simulator, AnEventWhoseNestedEventsNeverEndIsNotRun) {
+    Analysis analysis = analyze("FSMName M Context C Header c.h { A { e A e  go B { } } B e A x }");
+    ASSERT_FALSE(checkRun(analysis).runnable);
+    Simulator simulator(*analysis.model);
+    Step step = simulator.fire("e");
+    EXPECT_TRUE(step.runaway);
+    EXPECT_FALSE(step.handled);
+    EXPECT_EQ(simulator.currentState(), "A");
+    std::string text;
+    appendStepText(text, step);
+    EXPECT_EQ(text, "e: A: not run, its nested events do not end\n");
+    EXPECT_FALSE(simulator.fire("go").runaway);
+    step = simulator.fire("e");
+    EXPECT_FALSE(step.runaway);
+    EXPECT_EQ(step.to, "A");
+}
+
+} // namespace
