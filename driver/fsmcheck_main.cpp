@@ -5,6 +5,7 @@
 // not be read, otherwise 1 when an error was found, otherwise 0.
 #include "check/checker.h"
 #include "check/render.h"
+#include "check/sarif.h"
 #include "driver/process.h"
 #include "driver/version.h"
 
@@ -33,7 +34,8 @@ constexpr const char* usageText =
     "  --disable=CODE[,CODE]...\n"
     "                     do not report these warnings\n"
     "  --explain=CODE     explain the code, with an example and the fix, and exit\n"
-    "  --format=FORMAT    text (GCC's form, the default) or json (one array)\n"
+    "  --format=FORMAT    text (GCC's form, the default), json (one array) or sarif\n"
+    "                     (a SARIF 2.1.0 log, with the rules and the fixes)\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
@@ -42,7 +44,7 @@ constexpr const char* usageText =
     "Exit status: 0 no error, 1 errors found, 2 a usage error or a file that could not be read.\n"
     "The codes and their fixes are listed in fsmcheck(1), and by --explain with no code.\n";
 
-enum class Format { TEXT, JSON };
+enum class Format { TEXT, JSON, SARIF };
 
 struct Settings {
     CheckOptions check;
@@ -102,7 +104,6 @@ bool colourWanted(std::string_view when) {
 
 Settings readArguments(int argc, char** argv) {
     Settings settings;
-    settings.check.fixes = false; // neither form shows them
     std::string colour = "auto";
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -131,6 +132,8 @@ Settings readArguments(int argc, char** argv) {
             colour = std::string(argument.substr(8));
         } else if (argument == "--format=json") {
             settings.format = Format::JSON;
+        } else if (argument == "--format=sarif") {
+            settings.format = Format::SARIF;
         } else if (argument == "--format=text") {
             settings.format = Format::TEXT;
         } else {
@@ -138,9 +141,22 @@ Settings readArguments(int argc, char** argv) {
         }
     }
     settings.colour = settings.format == Format::TEXT && colourWanted(colour);
+    // A SARIF log carries the findings' fixes; the other forms show none.
+    settings.check.fixes = settings.format == Format::SARIF;
     if (settings.files.empty())
         settings.files.emplace_back("-");
     return settings;
+}
+
+// The working directory, which relative file names start from; "/" when it cannot be told.
+std::string currentDirectory() {
+    std::vector<char> buffer(4096);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE)
+            return "/";
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
 }
 
 bool writeOut(const std::string& text) {
@@ -164,6 +180,7 @@ int main(int argc, char** argv) {
     bool errors = false;
     bool writeFailed = false;
     JsonReport json;
+    SarifReport sarif(FSM2CPP_VERSION, currentDirectory());
     for (const std::string& file : settings.files) {
         bool isStandardInput = file == "-";
         int descriptor = isStandardInput ? 0 : open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -186,11 +203,15 @@ int main(int argc, char** argv) {
             errors = errors || finding.severity == Severity::ERROR;
         if (settings.format == Format::JSON)
             json.add(result, shownName);
+        else if (settings.format == Format::SARIF)
+            sarif.add(result, file);
         else
             writeFailed = writeFailed || !writeOut(renderText(result, shownName, render));
     }
     if (settings.format == Format::JSON)
         writeFailed = writeFailed || !writeOut(json.text());
+    if (settings.format == Format::SARIF)
+        writeFailed = writeFailed || !writeOut(sarif.text());
     if (std::fflush(stdout) != 0 || writeFailed || std::ferror(stdout)) {
         std::fprintf(stderr, "fsmcheck: standard output: %s\n", std::strerror(errno));
         exitProgram(2);

@@ -71,3 +71,12 @@ if [ ! -f "$mermaid/mermaid.min.js" ]; then
     mv "$download/package/dist/mermaid.min.js" "$mermaid/mermaid.min.js"
     rm -rf "$download"
 fi
+
+# The SARIF 2.1.0 schema and ajv for the test of fsmcheck --format=sarif, at the versions that
+# tests/check/sarif/package-lock.json pins, into a folder that git ignores.
+sarif=build-test-tools/sarif
+if [ ! -f "$sarif/node_modules/ajv/package.json" ]; then
+    mkdir -p "$sarif"
+    cp tests/check/sarif/package.json tests/check/sarif/package-lock.json "$sarif/"
+    (cd "$sarif" && npm ci --ignore-scripts --no-audit --no-fund --silent)
+fi

@@ -145,7 +145,7 @@ fsm2cpp < do	door.fsm
 fsmcheck -	--|--color|--color=|--disable=|--explain=|--format=|--help|--version|--werror
 fsmcheck --col	--color|--color=
 fsmcheck --color=a	always|auto
-fsmcheck --format=	json|text
+fsmcheck --format=	json|sarif|text
 fsmcheck --disable=un	unclosed-comment|unknown-directive|unreachable-state
 fsmcheck --disable=unreachable-state,un	unreachable-state,unclosed-comment|unreachable-state,unknown-directive
 fsmcheck --disable=action-calls-event,action-	action-calls-event,action-calls-member
