@@ -9,14 +9,13 @@ namespace {
 void writeStateBodies(const State& state, const std::string& fsm, OutputStream& out) {
     std::string_view name = state.name->name();
     if (isConcrete(state.kind)) {
-        out << fsm << name << "State *" << fsm << name << "State::instance_ = 0;\n";
-        out << fsm << name << "State *" << fsm << name << "State::instance() {\n";
+        out.put(fsm, name, "State *", fsm, name, "State::instance_ = 0;\n");
+        out.put(fsm, name, "State *", fsm, name, "State::instance() {\n");
         // Made once on first use, race-free (a function-local static), and never deleted, so
         // that machines in any number and in any threads share it safely.
-        out << "\tstatic " << fsm << name << "State *const theInstance = new " << fsm << name
-            << "State();\n";
-        out << "\treturn theInstance;\n";
-        out << "}\n";
+        out.put("\tstatic ", fsm, name, "State *const theInstance = new ", fsm, name, "State();\n");
+        out.put("\treturn theInstance;\n");
+        out.put("}\n");
     }
     for (const Transition* transition = state.transitions; transition;
          transition = transition->next) {
@@ -24,12 +23,11 @@ void writeStateBodies(const State& state, const std::string& fsm, OutputStream& 
         // ahead, while this one is written.
         if (transition->next != nullptr)
             __builtin_prefetch(transition->next->target);
-        out << "void " << fsm << name << "State::" << transition->event->name() << "(" << fsm
-            << "& c) {\n";
-        out << "\tSetState( c, *" << fsm << transition->target->name() << "State::instance() );\n";
+        out.put("void ", fsm, name, "State::", transition->event->name(), "(", fsm, "& c) {\n");
+        out.put("\tSetState( c, *", fsm, transition->target->name(), "State::instance() );\n");
         for (const Action* action = transition->actions; action; action = action->next)
-            out << "\tAction" << action->name->name() << "( c );\n";
-        out << "}\n";
+            out.put("\tAction", action->name->name(), "( c );\n");
+        out.put("}\n");
     }
 }
 
@@ -39,19 +37,19 @@ void writeImplementation(const StateModel& model, OutputStream& out,
                          std::string_view headerFileName) {
     const std::string& fsm = model.fsmName;
 
-    out << "#include \"" << headerFileName << "\"\n";
-    out << "static char _versID[] = \"" << model.versionText << "\";\n";
+    out.put("#include \"", headerFileName, "\"\n");
+    out.put("static char _versID[] = \"", model.versionText, "\";\n");
     for (const NameEntry* event = model.eventNames.first(); event; event = event->next) {
-        out << "void " << fsm << "State::" << event->name() << "(" << fsm << "& s)\n";
-        out << "  {s.FSMError(\"" << event->name() << "\", s.GetState().StateName());}\n";
+        out.put("void ", fsm, "State::", event->name(), "(", fsm, "& s)\n");
+        out.put("  {s.FSMError(\"", event->name(), "\", s.GetState().StateName());}\n");
     }
-    out << "void " << fsm << "State::SetState( " << fsm << " &c, " << fsm << "State &s ) {\n";
-    out << "\tc.SetState( s );\n";
-    out << "}\n";
+    out.put("void ", fsm, "State::SetState( ", fsm, " &c, ", fsm, "State &s ) {\n");
+    out.put("\tc.SetState( s );\n");
+    out.put("}\n");
     for (const NameEntry* action = model.actionNames.first(); action; action = action->next) {
-        out << "void " << fsm << "State::Action" << action->name() << "( " << fsm << " &c ) {\n";
-        out << "\tc." << action->name() << "();\n";
-        out << "}\n";
+        out.put("void ", fsm, "State::Action", action->name(), "( ", fsm, " &c ) {\n");
+        out.put("\tc.", action->name(), "();\n");
+        out.put("}\n");
     }
 
     forEachStateDepthFirst(model.topStates,

@@ -66,6 +66,23 @@ class OutputStream {
         return *this;
     }
 
+    // The texts one after another, as << writes them, with one look at the room they need: a
+    // statement of the generated code is written in one call, and a literal's copy takes its
+    // length from the literal.
+    template <typename... Texts> void put(const Texts&... texts) {
+        std::size_t size = (std::string_view(texts).size() + ...);
+        if (size > bufferSize - used_) {
+            flush();
+            if (size > bufferSize) {
+                (*this << ... << texts);
+                return;
+            }
+        }
+        char* end = buffer_.get() + used_;
+        ((end = append(end, texts)), ...);
+        used_ = static_cast<std::size_t>(end - buffer_.get());
+    }
+
     // Hands the rest to the sink and closes it.
     void close();
 
@@ -74,6 +91,9 @@ class OutputStream {
     static constexpr std::size_t bufferSize = 1 << 16;
 
   private:
+    static char* append(char* end, std::string_view text) {
+        return end + text.copy(end, text.size());
+    }
     void flush();
     void pass(std::string_view bytes);
 

@@ -57,9 +57,11 @@ TEST(OutputStream, TextsOfAnyLengthArriveWholeAndInOrder) {
         for (std::size_t i = 0; i < big.size(); i += 997)
             big[i] = char('a' + i % 26);
         out << "head " << big << " tail";
+        // put, with what << wrote before it in the buffer: the two fit together or not.
+        out.put(" put ", big, std::string_view("end"));
         out.close();
         EXPECT_EQ(out.errorNumber(), 0);
-        EXPECT_EQ(sink.whole(), "head " + big + " tail") << length;
+        EXPECT_EQ(sink.whole(), "head " + big + " tail put " + big + "end") << length;
         EXPECT_EQ(sink.closes, 1);
     }
 }
