@@ -158,10 +158,11 @@ function finish(outcome) {
   const box = container();
   if (outcome.ok) {
     const sameMachine = machine === drawnMachine;
+    const room = roomOf(box);
     box.innerHTML = outcome.svg;
     drawnText = text;
     drawnMachine = machine;
-    placeDrawing(box, !sameMachine);
+    placeDrawing(box, !sameMachine, room);
   } else {
     box.textContent = '';
     const shown = document.createElement('div');
@@ -210,11 +211,20 @@ function smallestLabelPx(svg) {
   return Number.isFinite(smallest) ? smallest : 16;
 }
 
-function defaultZoom(box, svg) {
-  const { width, height } = drawingSize(svg);
+// The panel's room for a drawing; its size does not depend on what it holds, so it is read
+// before a new drawing goes in, sparing a layout of the drawing.
+function roomOf(box) {
   const style = getComputedStyle(box);
-  const roomX = box.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-  const roomY = box.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+  return {
+    x: box.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
+    y: box.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom),
+  };
+}
+
+function defaultZoom(box, svg, room = roomOf(box)) {
+  const { width, height } = drawingSize(svg);
+  const roomX = room.x;
+  const roomY = room.y;
   const fit = Math.min(roomX / width, roomY / height, largestFit);
   return Math.max(fit, readableLabelPx / smallestLabelPx(svg));
 }
@@ -229,11 +239,11 @@ function applyZoom(box, svg, scale) {
 }
 
 // Sizes a new drawing; a new machine's at the default size, scrolled to its current state.
-function placeDrawing(box, newMachine) {
+function placeDrawing(box, newMachine, room) {
   const svg = box.querySelector('svg');
   if (!svg) return;
   if (newMachine) chosenZoom = null;
-  applyZoom(box, svg, chosenZoom ?? defaultZoom(box, svg));
+  applyZoom(box, svg, chosenZoom ?? defaultZoom(box, svg, room));
   if (newMachine) box.dataset.centreOnCurrent = 'yes';
 }
 
