@@ -3,6 +3,8 @@
 // one only; after it nothing more is written.
 #pragma once
 
+#include "source/short_text.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -92,7 +94,8 @@ class OutputStream {
 
   private:
     static char* append(char* end, std::string_view text) {
-        return end + text.copy(end, text.size());
+        shortText::copy(end, text.data(), text.size());
+        return end + text.size();
     }
     void flush();
     void pass(std::string_view bytes);

@@ -28,11 +28,11 @@ bool Parser::expect(int code, std::uint32_t expected) {
     return true;
 }
 
-bool Parser::expectWord(std::string& into, SourcePlace& place, TokenRole role,
+bool Parser::expectWord(HeldName& into, SourcePlace& place, TokenRole role,
                         std::uint32_t expected) {
     if (!at(WORD))
         return syntaxError(expected);
-    into = scanner_.tokenValue();
+    into.assign(scanner_.tokenValue());
     place = scanner_.tokenPlace();
     advance(role);
     return true;
@@ -141,7 +141,7 @@ bool Parser::stateHead() {
         return false;
     if (isSuperState && !expect(')', EXPECT_CLOSE_PAREN))
         return false;
-    NameToken head{headName_, headPlace_};
+    NameToken head{headName_.text(), headPlace_};
     if (at(':')) {
         advance();
         if (!at(WORD))
@@ -191,7 +191,7 @@ bool Parser::transition() {
         return false;
     if (!at(WORD))
         return syntaxError(EXPECT_NAME);
-    builder_.addTransition({eventName_, eventPlace_}, currentName(), scanner_.line());
+    builder_.addTransition({eventName_.text(), eventPlace_}, currentName(), scanner_.line());
     advance(TokenRole::NEXT_STATE);
     return actionPart();
 }

@@ -2,11 +2,12 @@
 // and hands the model builder every item at the moment the item is complete.
 #pragma once
 
+#include "language/held_name.h"
 #include "language/parse_actions.h"
 #include "language/scanner.h"
 #include "source/diagnostic.h"
 
-#include <string>
+#include <string_view>
 
 namespace fsm2cpp {
 
@@ -65,7 +66,7 @@ class Parser {
     bool at(int code) const { return token_ == code; }
     NameToken currentName() const { return {scanner_.tokenValue(), scanner_.tokenPlace()}; }
     // Takes a name into the given text and reads the next token; false when there is none.
-    bool expectWord(std::string& into, SourcePlace& place, TokenRole role, std::uint32_t expected);
+    bool expectWord(HeldName& into, SourcePlace& place, TokenRole role, std::uint32_t expected);
     bool expect(int code, std::uint32_t expected);
     bool syntaxError(std::uint32_t expected);
     bool startsStateBody() const { return at(WORD) || at('{') || at('*'); }
@@ -92,9 +93,9 @@ class Parser {
     TokenObserver* observer_;
     int token_ = END_OF_INPUT;
     // Names that must outlive the next token, which overwrites the scanner's value.
-    std::string headName_;
+    HeldName headName_;
     SourcePlace headPlace_;
-    std::string eventName_;
+    HeldName eventName_;
     SourcePlace eventPlace_;
     // The innermost braced construct open, and where its "{" stands.
     OpenConstruct openConstruct_ = OpenConstruct::NONE;

@@ -1,39 +1,8 @@
 #include "model/model.h"
 
-#include <cstring>
+#include "source/short_text.h"
 
 namespace fsm2cpp {
-
-namespace {
-
-template <typename Number> std::uint64_t load(const char* text) {
-    Number value;
-    std::memcpy(&value, text, sizeof value);
-    return value;
-}
-
-// Up to eight bytes as one number, read in at most two pieces that may overlap.
-std::uint64_t shortPiece(const char* text, std::size_t size) {
-    if (size >= 4)
-        return load<std::uint32_t>(text) << 32 | load<std::uint32_t>(text + size - 4);
-    if (size > 0)
-        return std::uint64_t(std::uint8_t(text[0])) << 16 |
-               std::uint64_t(std::uint8_t(text[size / 2])) << 8 | std::uint8_t(text[size - 1]);
-    return 0;
-}
-
-// Whether the texts at a and b, both size bytes long, are the same; short ones are compared
-// in at most two pieces, which may overlap.
-bool sameText(const char* a, const char* b, std::size_t size) {
-    if (size >= 8 && size <= 16)
-        return load<std::uint64_t>(a) == load<std::uint64_t>(b) &&
-               load<std::uint64_t>(a + size - 8) == load<std::uint64_t>(b + size - 8);
-    if (size < 8)
-        return shortPiece(a, size) == shortPiece(b, size);
-    return std::memcmp(a, b, size) == 0;
-}
-
-} // namespace
 
 // Names are short: eight bytes at a time, each mixed in with one multiplication, the last
 // piece the name's last eight bytes (overlapping the piece before it), and a final mix that
@@ -44,11 +13,11 @@ std::uint32_t nameHash(std::string_view name) {
     std::size_t size = name.size();
     std::uint64_t hash = size * multiplier;
     if (size <= 8) {
-        hash = (hash ^ shortPiece(text, size)) * multiplier;
+        hash = (hash ^ shortText::upToEight(text, size)) * multiplier;
     } else {
         for (std::size_t offset = 0; offset + 8 < size; offset += 8)
-            hash = (hash ^ load<std::uint64_t>(text + offset)) * multiplier;
-        hash = (hash ^ load<std::uint64_t>(text + size - 8)) * multiplier;
+            hash = (hash ^ shortText::load<std::uint64_t>(text + offset)) * multiplier;
+        hash = (hash ^ shortText::load<std::uint64_t>(text + size - 8)) * multiplier;
     }
     hash ^= hash >> 29;
     hash *= 0xBF58476D1CE4E5B9ull;
@@ -60,7 +29,7 @@ std::size_t NameIndex::slotFor(std::string_view name, std::uint32_t hash) const 
         const Slot& slot = slots_[i];
         if (slot.entry == nullptr ||
             (slot.hash == hash && slot.length == name.size() &&
-             sameText(slot.entry->name().data(), name.data(), name.size())))
+             shortText::equal(slot.entry->name().data(), name.data(), name.size())))
             return i;
     }
 }

@@ -4,20 +4,12 @@ namespace fsm2cpp {
 
 void PendingNames::add(NameRegistry& registry, const NameEntry** entry, std::string_view name,
                        std::uint32_t hash, int line, const SourcePlace& place) {
-    if (name.size() > longestName) {
-        registerAll();
-        const NameEntry* registered = registry.registerName(name, hash, line, place);
-        if (entry != nullptr)
-            *entry = registered;
-        return;
-    }
     if (count_ == depth)
         registerOldest();
     Pending& pending = at(count_++);
     pending.registry = &registry;
     pending.entry = entry;
-    name.copy(pending.text, name.size());
-    pending.length = static_cast<std::uint32_t>(name.size());
+    pending.name.assign(name);
     pending.hash = hash;
     pending.line = line;
     pending.place = place;
@@ -31,8 +23,8 @@ void PendingNames::add(NameRegistry& registry, const NameEntry** entry, std::str
 
 void PendingNames::registerOldest() {
     Pending& pending = at(0);
-    const NameEntry* registered =
-        pending.registry->registerName(pending.name(), pending.hash, pending.line, pending.place);
+    const NameEntry* registered = pending.registry->registerName(pending.name.text(), pending.hash,
+                                                                 pending.line, pending.place);
     if (pending.entry != nullptr)
         *pending.entry = registered;
     first_ = (first_ + 1) % depth;

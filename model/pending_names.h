@@ -5,10 +5,10 @@
 // the look-ups of several transitions overlap instead of following one another.
 #pragma once
 
+#include "language/held_name.h"
 #include "model/model.h"
 
 #include <array>
-#include <cstdint>
 #include <string_view>
 
 namespace fsm2cpp {
@@ -16,8 +16,7 @@ namespace fsm2cpp {
 class PendingNames {
   public:
     // Registers the name (whose nameHash is hash) in the registry once earlier additions are
-    // registered, and then stores its entry where entry points, unless entry is null. A name
-    // longer than the queue keeps is registered at once, after everything that waits.
+    // registered, and then stores its entry where entry points, unless entry is null.
     void add(NameRegistry& registry, const NameEntry** entry, std::string_view name,
              std::uint32_t hash, int line, const SourcePlace& place);
 
@@ -29,19 +28,14 @@ class PendingNames {
 
   private:
     static constexpr std::size_t depth = 32;
-    static constexpr std::size_t longestName = 48;
 
-    // The name is copied in: the text it came from changes with the next token.
     struct Pending {
         NameRegistry* registry = nullptr;
         const NameEntry** entry = nullptr;
+        HeldName name;
         std::uint32_t hash = 0;
-        std::uint32_t length = 0;
         int line = 0;
         SourcePlace place;
-        char text[longestName];
-
-        std::string_view name() const { return {text, length}; }
     };
 
     Pending& at(std::size_t position) { return pending_[(first_ + position) % depth]; }

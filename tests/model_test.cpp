@@ -5,6 +5,7 @@
 #include "model/checks.h"
 #include "model/declarations.h"
 #include "model/model.h"
+#include "source/short_text.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,25 @@ TEST_F(ModelTest, RegistryFindsEveryNameAsItsIndexGrows) {
         EXPECT_EQ(entry->firstLine, i);
     }
     EXPECT_EQ(registry.find("name5000"), nullptr);
+}
+
+// The registry's comparison and the copies of names, at every length around the pieces they
+// are read in: every byte counts, and nothing beside the text is read or written.
+TEST(ShortText, CopiesAndComparesEveryByteOfEveryLength) {
+    for (std::size_t size = 0; size <= 40; ++size) {
+        std::string text;
+        for (std::size_t i = 0; i < size; ++i)
+            text += char('a' + i % 26);
+        std::string into(size + 2, '#');
+        shortText::copy(&into[1], text.data(), size);
+        EXPECT_EQ(into, "#" + text + "#") << size;
+        EXPECT_TRUE(shortText::equal(text.data(), &into[1], size)) << size;
+        for (std::size_t i = 0; i < size; ++i) {
+            std::string other = text;
+            other[i] = 'A';
+            EXPECT_FALSE(shortText::equal(text.data(), other.data(), size)) << size << " " << i;
+        }
+    }
 }
 
 TEST_F(ModelTest, RegistriesAreIndependent) {
