@@ -16,10 +16,34 @@
 # runs, a warning does not. CHECK_OPTIONS passes options to fsmcheck (--werror, --disable=CODE);
 # NO_CHECK skips it.
 #
+# The programs are fsm2cpp::fsm2cpp and fsm2cpp::fsmcheck: imported by find_package(fsm2cpp), or
+# built alongside when a project adds fsm2cpp with FetchContent or add_subdirectory. The cache
+# variables FSM2CPP_HOST_FSM2CPP and FSM2CPP_HOST_FSMCHECK, when set, name the programs to run
+# instead. A cross build (CMAKE_CROSSCOMPILING) runs the build machine's programs: imported ones
+# or those the variables name, never ones built for the target.
+#
 # Call it in the directory that creates <target>. The headers that the description names with
 # Header (the context class among them) must be on the target's include path.
 
 include_guard(GLOBAL)
+
+# The program that the build runs for fsm2cpp::<name>: FSM2CPP_HOST_<NAME> when set, else the
+# target's file. A cross build never runs a program that it built itself, which runs on the
+# target only: an imported one (the package of the build machine's fsm2cpp) or the variable.
+function(_fsm2cpp_program name result)
+    string(TOUPPER "${name}" variable)
+    if(FSM2CPP_HOST_${variable})
+        set(${result} "${FSM2CPP_HOST_${variable}}" PARENT_SCOPE)
+        return()
+    endif()
+    get_target_property(imported fsm2cpp::${name} IMPORTED)
+    if(CMAKE_CROSSCOMPILING AND NOT imported)
+        message(FATAL_ERROR "fsm2cpp: cross-compiling, ${name} built here runs on the target, not "
+                            "on this machine: set FSM2CPP_HOST_${variable} to the build "
+                            "machine's ${name}")
+    endif()
+    set(${result} "$<TARGET_FILE:fsm2cpp::${name}>" PARENT_SCOPE)
+endfunction()
 
 function(fsm2cpp_generate target description)
     cmake_parse_arguments(PARSE_ARGV 2 arg "NO_CHECK" "MACHINE" "CHECK_OPTIONS")
@@ -33,21 +57,22 @@ function(fsm2cpp_generate target description)
     if(NOT arg_MACHINE MATCHES "^[A-Za-z][A-Za-z0-9._]*$")
         message(FATAL_ERROR "fsm2cpp_generate: '${arg_MACHINE}' is not a machine name")
     endif()
-    if(NOT TARGET fsm2cpp::fsm2cpp)
+    if(NOT TARGET fsm2cpp::fsm2cpp AND NOT FSM2CPP_HOST_FSM2CPP)
         message(FATAL_ERROR "fsm2cpp_generate: no fsm2cpp::fsm2cpp; use find_package(fsm2cpp)")
     endif()
+    _fsm2cpp_program(fsm2cpp fsm2cpp_program)
     set(check_arguments "")
     set(check_depends "")
     if(NOT arg_NO_CHECK)
-        if(NOT TARGET fsm2cpp::fsmcheck)
+        if(NOT TARGET fsm2cpp::fsmcheck AND NOT FSM2CPP_HOST_FSMCHECK)
             message(FATAL_ERROR "fsm2cpp_generate: no fsm2cpp::fsmcheck; install fsm2cpp with "
                                 "fsmcheck, or pass NO_CHECK")
         endif()
         # A list would split into several arguments of the command; the semicolons stay inside.
         string(REPLACE ";" "$<SEMICOLON>" check_options "${arg_CHECK_OPTIONS}")
-        set(check_arguments "-DFSMCHECK=$<TARGET_FILE:fsm2cpp::fsmcheck>"
-                            "-DCHECK_OPTIONS=${check_options}")
-        set(check_depends "$<TARGET_FILE:fsm2cpp::fsmcheck>")
+        _fsm2cpp_program(fsmcheck fsmcheck_program)
+        set(check_arguments "-DFSMCHECK=${fsmcheck_program}" "-DCHECK_OPTIONS=${check_options}")
+        set(check_depends "${fsmcheck_program}")
     elseif(arg_CHECK_OPTIONS)
         message(FATAL_ERROR "fsm2cpp_generate: CHECK_OPTIONS with NO_CHECK")
     endif()
@@ -93,7 +118,7 @@ function(fsm2cpp_generate target description)
         BYPRODUCTS "${header}" "${source}"
         ${depfile_arguments}
         COMMAND "${CMAKE_COMMAND}"
-                "-DFSM2CPP=$<TARGET_FILE:fsm2cpp::fsm2cpp>"
+                "-DFSM2CPP=${fsm2cpp_program}"
                 "-DDESCRIPTION=${description}"
                 "-DMACHINE=${arg_MACHINE}"
                 "-DOUTPUT_DIRECTORY=${output_directory}"
@@ -102,7 +127,7 @@ function(fsm2cpp_generate target description)
                 "-DWRITE_DEPFILE=${write_depfile}"
                 ${check_arguments}
                 -P "${run_script}"
-        DEPENDS "${description}" "$<TARGET_FILE:fsm2cpp::fsm2cpp>" ${check_depends} "${run_script}"
+        DEPENDS "${description}" "${fsm2cpp_program}" ${check_depends} "${run_script}"
         COMMENT "fsm2cpp: generating ${base_name}.h and ${base_name}.cpp from ${description_name}"
         VERBATIM)
 

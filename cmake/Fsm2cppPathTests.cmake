@@ -96,8 +96,8 @@ function(fsm2cpp_add_path_tests name description)
                 "-DSTAMP=${stamp}"
                 "-DSTUB_DIRECTORY=${stub_directory}"
                 "-DALL_PATHS=${arg_ALL_PATHS}"
-                -P "${_fsm2cpp_path_tests_script}"
-        DEPENDS "${description}" "$<TARGET_FILE:fsm2cpp::fsmsim>" "${_fsm2cpp_path_tests_script}"
+                -P "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
+        DEPENDS "${description}" "$<TARGET_FILE:fsm2cpp::fsmsim>" "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
         COMMENT "fsmsim: writing the path tests of ${description_name}"
         VERBATIM)
 

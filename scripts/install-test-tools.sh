@@ -43,6 +43,10 @@ need pre-commit pre-commit
 need bazel bazel-bootstrap
 [ -f /usr/share/bazel/tools/platforms/WORKSPACE ] || missing="$missing bazel-platforms"
 [ -f /usr/share/bazel/rules/java/WORKSPACE ] || missing="$missing bazel-rules-java"
+# A cross compiler to 64-bit ARM and qemu's user mode, to build the door for another machine
+# with the native fsm2cpp and run it.
+need aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
+need qemu-aarch64 qemu-user
 
 "$(dirname "$0")/install-build-deps.sh"
 if [ -n "$missing" ]; then
