@@ -125,17 +125,20 @@ RawRead readThenFail(std::string_view raw, int errorNumber) {
     };
 }
 
-// The input after the text-mode layer, and the failure that layer ended with (0: none).
-std::string translated(std::string_view raw, int readErrorNumber, int& failure) {
-    TextModeInput input(readThenFail(raw, readErrorNumber));
-    std::string text;
-    text.reserve(raw.size());
-    char block[TextModeInput::blockSize];
+// The raw input after the text-mode layer, translated in its own buffer (the layer only drops
+// bytes, so it never writes past what it has read), and the failure that layer ended with (0:
+// none).
+std::string translated(std::string raw, int readErrorNumber, int& failure) {
+    std::size_t rawSize = raw.size();
+    raw.push_back('\0'); // room for the read that meets the end
+    TextModeInput input(readThenFail(std::string_view(raw.data(), rawSize), readErrorNumber));
+    std::size_t size = 0;
     long count;
-    while ((count = input.read(block, sizeof block)) > 0)
-        text.append(block, static_cast<std::size_t>(count));
+    while ((count = input.read(&raw[size], raw.size() - size)) > 0)
+        size += static_cast<std::size_t>(count);
     failure = count < 0 ? input.errorNumber() : 0;
-    return text;
+    raw.resize(size);
+    return raw;
 }
 
 // The text translated once, handed to the scanner as it is, then the end the text-mode layer
@@ -165,12 +168,12 @@ bool firstLineEndIsCrLf(std::string_view raw) {
     return lineFeed != std::string_view::npos && lineFeed > 0 && raw[lineFeed - 1] == '\r';
 }
 
-Analysis analyzeRaw(std::string_view raw, int readErrorNumber, const AnalysisOptions& options) {
+Analysis analyzeRaw(std::string raw, int readErrorNumber, const AnalysisOptions& options) {
     Analysis analysis;
     analysis.readErrorNumber = readErrorNumber;
-    int failure = 0;
-    analysis.text = translated(raw, readErrorNumber, failure);
     analysis.crLfLineEnds = firstLineEndIsCrLf(raw);
+    int failure = 0;
+    analysis.text = translated(std::move(raw), readErrorNumber, failure);
     analysis.lines = SourceLines(analysis.text);
     // Room for the tokens and trivia of a typical text at once: grown piecemeal, copying them
     // took a third of a large text's analysis.
@@ -248,13 +251,13 @@ const StoredDiagnostic* Analysis::firstError() const {
 }
 
 Analysis analyze(std::string_view rawText, const AnalysisOptions& options) {
-    return analyzeRaw(rawText, 0, options);
+    return analyzeRaw(std::string(rawText), 0, options);
 }
 
 Analysis analyzeInput(RawRead read, const AnalysisOptions& options) {
     int errorNumber = 0;
     std::string raw = readAll(read, errorNumber);
-    return analyzeRaw(raw, errorNumber, options);
+    return analyzeRaw(std::move(raw), errorNumber, options);
 }
 
 } // namespace fsm2cpp

@@ -38,16 +38,21 @@ struct Trivia {
 };
 
 // A token as the scanner returned it. Its text is Analysis::textOf; a version line's takes its
-// line feed. The trivia before it are leadingTrivia pieces from firstTrivia on.
+// line feed. The trivia before it are leadingTrivia pieces from firstTrivia on. A large text
+// has millions of tokens: the offset, the code and the role share eight bytes, and a token
+// takes 32 bytes in all.
 struct Token {
-    std::size_t offset = 0;
+    std::uint64_t offset : 40; // up to a terabyte of text
+    int code : 16;
+    TokenRole role : 8;
     std::uint32_t length = 0;
     std::uint32_t firstTrivia = 0;
     std::uint32_t leadingTrivia = 0;
-    int code = END_OF_INPUT;
-    TokenRole role = TokenRole::PUNCTUATION;
     SourcePlace place;
+
+    Token() : offset(0), code(END_OF_INPUT), role(TokenRole::PUNCTUATION) {}
 };
+static_assert(sizeof(Token) == 32, "a token's fields fill 32 bytes");
 
 // A diagnostic whose text the analysis owns.
 struct StoredDiagnostic {

@@ -7,12 +7,13 @@
 #include "language/scanner.h"
 #include "source/diagnostic.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace fsm2cpp {
 
 // What a token stands for in the description, as the parser reads it.
-enum class TokenRole {
+enum class TokenRole : std::uint8_t {
     PUNCTUATION,   // a keyword, a version line or punctuation: no name
     MACHINE_NAME,  // after FSMName
     CONTEXT_NAME,  // after Context
