@@ -4,7 +4,7 @@
 #pragma once
 
 #include "analysis/analysis.h"
-#include "check/checker.h"
+#include "check/finding.h"
 
 #include <optional>
 #include <string>

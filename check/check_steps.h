@@ -5,7 +5,7 @@
 #include "analysis/analysis.h"
 #include "check/finding_list.h"
 #include "check/fixes.h"
-#include "check/front_end_findings.h"
+#include "check/front_end_summary.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "check/checker.h"
 
-#include "check/checks.h"
+#include "check/check_steps.h"
 
 #include <algorithm>
 #include <iterator>

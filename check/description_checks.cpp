@@ -1,6 +1,6 @@
 // Warnings about a description that fsm2cpp accepts and whose code compiles, but that likely
 // does not do what its author meant.
-#include "check/checks.h"
+#include "check/check_steps.h"
 #include "check/fixes.h"
 #include "codegen/generated_names.h"
 

@@ -1,6 +1,6 @@
 // The "// fsmcheck: disable=CODE[,CODE]" comments: read before the checks run, so that a check
 // whose codes are all silenced need not run, and their problems reported by a check of their own.
-#include "check/checks.h"
+#include "check/check_steps.h"
 
 #include <algorithm>
 

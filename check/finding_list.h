@@ -2,7 +2,7 @@
 // helpers that make a finding's text.
 #pragma once
 
-#include "check/checker.h"
+#include "check/finding.h"
 #include "codegen/generated_names.h"
 #include "model/model.h"
 

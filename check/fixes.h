@@ -3,7 +3,7 @@
 #pragma once
 
 #include "analysis/analysis.h"
-#include "check/checker.h"
+#include "check/finding.h"
 
 #include <initializer_list>
 #include <string>

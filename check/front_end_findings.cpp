@@ -1,5 +1,5 @@
 #include "check/brace_layout.h"
-#include "check/checks.h"
+#include "check/check_steps.h"
 #include "check/fixes.h"
 
 #include "language/token.h"

@@ -1,6 +1,6 @@
 // The checks of what fsm2cpp writes: everything in a description that fsm2cpp accepts but that
 // stops the generated C++ from compiling, where each kind of name lands in the generated code.
-#include "check/checks.h"
+#include "check/check_steps.h"
 
 #include "check/cxx_names.h"
 #include "check/fixes.h"

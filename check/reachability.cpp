@@ -11,7 +11,7 @@
 // the nodes above its leaf that no state reached before has visited. The cost is O(n log n) in
 // the size of the description, however deep the super states nest, where walking each reached
 // state's chain of super states costs the depth again for every state.
-#include "check/checks.h"
+#include "check/check_steps.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,6 @@
 
 #include "source/source_lines.h"
 
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,10 +26,6 @@ const char* severityColour(std::string_view word) {
     if (word == "warning")
         return "01;35";
     return "01;36";
-}
-
-const char* severityWord(Severity severity) {
-    return severity == Severity::ERROR ? "error" : "warning";
 }
 
 // The source line as shown, tabs expanded to the next multiple of 8 and control bytes shown as
@@ -132,14 +127,11 @@ void writeLocus(std::string& out, std::string_view file, const SourcePlace& plac
            colours.paint(caret, "01;32") + "\n";
 }
 
-// The columns of the first and the last byte; an empty place ends before it starts.
-nlohmann::json placeJson(const SourcePlace& place) {
-    return {{"line", place.line},
-            {"column", place.firstColumn},
-            {"end_column", std::max(place.lastColumn, place.firstColumn - 1)}};
-}
-
 } // namespace
+
+const char* severityWord(Severity severity) {
+    return severity == Severity::ERROR ? "error" : "warning";
+}
 
 std::string renderText(const CheckResult& result, std::string_view fileName,
                        const RenderOptions& options) {
@@ -156,35 +148,6 @@ std::string renderText(const CheckResult& result, std::string_view fileName,
     return out;
 }
 
-struct JsonReport::Entries {
-    nlohmann::json all = nlohmann::json::array();
-};
-
-JsonReport::JsonReport() : entries_(std::make_unique<Entries>()) {}
-
-JsonReport::~JsonReport() = default;
-
-void JsonReport::add(const CheckResult& result, std::string_view fileName) {
-    for (const Finding& finding : result.findings) {
-        nlohmann::json entry = {{"file", std::string(fileName)}};
-        entry.update(placeJson(finding.place));
-        entry["severity"] = severityWord(finding.severity);
-        entry["code"] = finding.code;
-        entry["message"] = finding.message;
-        entry["notes"] = nlohmann::json::array();
-        for (const FindingNote& note : finding.notes) {
-            nlohmann::json shown = placeJson(note.place);
-            shown["message"] = note.message;
-            entry["notes"].push_back(shown);
-        }
-        entries_->all.push_back(entry);
-    }
-}
-
-std::string JsonReport::text() const {
-    return entries_->all.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-}
-
 std::string explainCode(const CodeEntry& entry) {
     std::string text = explanationText(entry);
     CheckResult result = checkText(entry.example, CheckOptions{});
@@ -197,10 +160,17 @@ std::string explainCode(const CodeEntry& entry) {
     return text;
 }
 
-std::string renderJson(const CheckResult& result, std::string_view fileName) {
-    JsonReport report;
-    report.add(result, fileName);
-    return report.text();
+std::string notFormattedMessage(const Analysis& analysis, std::string_view fileName) {
+    CheckResult result = checkAnalysis(analysis, CheckOptions());
+    std::vector<Finding> errors;
+    for (Finding& finding : result.findings)
+        if (finding.severity == Severity::ERROR)
+            errors.push_back(std::move(finding));
+    result.findings = std::move(errors);
+    if (result.findings.empty())
+        return std::string(fileName) + ": error: the description cannot be formatted\n";
+    return renderText(result, fileName, RenderOptions());
 }
+
 
 } // namespace fsm2cpp

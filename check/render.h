@@ -1,14 +1,17 @@
-// fsmcheck's two forms of its findings: GCC's text, with each place's source line and a caret
-// under it, and JSON for tools.
+// fsmcheck's findings as GCC's text, with each place's source line and a caret under it, and
+// what --explain prints. The forms for tools, JSON and SARIF, are fsmcheck's own
+// (programs/fsmcheck/).
 #pragma once
 
 #include "check/checker.h"
 
-#include <memory>
 #include <string>
 #include <string_view>
 
 namespace fsm2cpp {
+
+// "error" or "warning".
+const char* severityWord(Severity severity);
 
 struct RenderOptions {
     bool colour = false; // GCC's escape sequences for the place, the severity and the caret
@@ -21,30 +24,13 @@ struct RenderOptions {
 std::string renderText(const CheckResult& result, std::string_view fileName,
                        const RenderOptions& options);
 
-// The findings of several files as one JSON array, each finding an object with its file, place,
-// severity, code, message and notes.
-class JsonReport {
-  public:
-    JsonReport();
-    ~JsonReport();
-    JsonReport(const JsonReport&) = delete;
-    JsonReport& operator=(const JsonReport&) = delete;
-
-    void add(const CheckResult& result, std::string_view fileName);
-    // The array indented by two blanks, with a line feed after it. Bytes that are not UTF-8
-    // are shown as U+FFFD.
-    std::string text() const;
-
-  private:
-    struct Entries;
-    std::unique_ptr<Entries> entries_;
-};
+// Why the analysed text cannot be formatted, as fsmfmt and the language server say it:
+// fsmcheck's errors for it, in GCC's form with the source line and a caret, each naming the
+// file.
+std::string notFormattedMessage(const Analysis& analysis, std::string_view fileName);
 
 // What fsmcheck --explain prints: the code's explanation, then what fsmcheck reports on its
 // example.
 std::string explainCode(const CodeEntry& entry);
-
-// One file's findings as the JSON array that JsonReport writes.
-std::string renderJson(const CheckResult& result, std::string_view fileName);
 
 } // namespace fsm2cpp

@@ -1,6 +1,6 @@
 // The version text as the generated string literal holds it: what breaks the literal, and the
 // escapes that the compiler only warns of.
-#include "check/checks.h"
+#include "check/check_steps.h"
 
 #include <string>
 

@@ -52,6 +52,9 @@ endif()
 
 set(_fsm2cpp_path_tests_script "${CMAKE_CURRENT_LIST_FILE}")
 
+# The host programs, as fsm2cpp_generate finds them.
+include("${CMAKE_CURRENT_LIST_DIR}/Fsm2cppGenerate.cmake")
+
 function(fsm2cpp_add_path_tests name description)
     cmake_parse_arguments(PARSE_ARGV 2 arg "STUB_CONTEXT;ALL_PATHS" "MACHINE;LIBRARY;CHECKS" "")
     if(arg_UNPARSED_ARGUMENTS)
@@ -69,9 +72,11 @@ function(fsm2cpp_add_path_tests name description)
         message(FATAL_ERROR "fsm2cpp_add_path_tests: LIBRARY <target> names no target, and "
                             "there is no STUB_CONTEXT")
     endif()
-    if(NOT TARGET fsm2cpp::fsmsim)
+    if(NOT TARGET fsm2cpp::fsmsim AND NOT FSM2CPP_HOST_FSMSIM)
         message(FATAL_ERROR "fsm2cpp_add_path_tests: no fsm2cpp::fsmsim; use find_package(fsm2cpp)")
     endif()
+    # A cross build runs the build machine's fsmsim, as fsm2cpp_generate runs its fsm2cpp.
+    _fsm2cpp_program(fsmsim fsmsim)
     if(NOT TARGET GTest::gtest_main)
         find_package(GTest REQUIRED)
     endif()
@@ -90,14 +95,14 @@ function(fsm2cpp_add_path_tests name description)
         OUTPUT "${stamp}"
         BYPRODUCTS "${output}"
         COMMAND "${CMAKE_COMMAND}"
-                "-DFSMSIM=$<TARGET_FILE:fsm2cpp::fsmsim>"
+                "-DFSMSIM=${fsmsim}"
                 "-DDESCRIPTION=${description}"
                 "-DOUTPUT=${output}"
                 "-DSTAMP=${stamp}"
                 "-DSTUB_DIRECTORY=${stub_directory}"
                 "-DALL_PATHS=${arg_ALL_PATHS}"
                 -P "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
-        DEPENDS "${description}" "$<TARGET_FILE:fsm2cpp::fsmsim>" "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
+        DEPENDS "${description}" "${fsmsim}" "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
         COMMENT "fsmsim: writing the path tests of ${description_name}"
         VERBATIM)
 

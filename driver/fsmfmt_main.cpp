@@ -6,6 +6,7 @@
 // file to change; otherwise 0.
 #include "driver/process.h"
 #include "driver/version.h"
+#include "check/render.h"
 #include "format/format.h"
 #include "format/unified_diff.h"
 

@@ -11,6 +11,7 @@
 #include "driver/process.h"
 #include "driver/version.h"
 #include "sim/paths.h"
+#include "check/runnable.h"
 #include "sim/simulator.h"
 #include "sim/table.h"
 #include "sim/test_emitter.h"

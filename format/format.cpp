@@ -1,7 +1,5 @@
 #include "format/format.h"
 
-#include "check/checker.h"
-#include "check/render.h"
 #include "language/token.h"
 
 #include <algorithm>
@@ -644,22 +642,6 @@ FormatOutcome formatText(const Analysis& analysis, std::string_view rawText) {
     if (outcome.formatted && mark != std::string_view::npos)
         outcome.text += rawText.substr(mark);
     return outcome;
-}
-
-} // namespace fsm2cpp
-
-namespace fsm2cpp {
-
-std::string notFormattedMessage(const Analysis& analysis, std::string_view fileName) {
-    CheckResult result = checkAnalysis(analysis, CheckOptions());
-    std::vector<Finding> errors;
-    for (Finding& finding : result.findings)
-        if (finding.severity == Severity::ERROR)
-            errors.push_back(std::move(finding));
-    result.findings = std::move(errors);
-    if (result.findings.empty())
-        return std::string(fileName) + ": error: the description cannot be formatted\n";
-    return renderText(result, fileName, RenderOptions());
 }
 
 } // namespace fsm2cpp

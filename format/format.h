@@ -30,8 +30,4 @@ FormatOutcome formatDescription(const Analysis& analysis);
 // formatted text.
 FormatOutcome formatText(const Analysis& analysis, std::string_view rawText);
 
-// Why the analysed text cannot be formatted: fsmcheck's errors for it, in GCC's form with the
-// source line and a caret, each naming the file.
-std::string notFormattedMessage(const Analysis& analysis, std::string_view fileName);
-
 } // namespace fsm2cpp

@@ -6,6 +6,7 @@
 
 #include "analysis/analysis.h"
 #include "check/checker.h"
+#include "check/runnable.h"
 #include "codegen/generator.h"
 #include "format/format.h"
 #include "sim/simulator.h"

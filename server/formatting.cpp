@@ -1,3 +1,4 @@
+#include "check/render.h"
 #include "format/format.h"
 #include "format/unified_diff.h"
 #include "server/features.h"

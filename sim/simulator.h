@@ -10,7 +10,6 @@
 #pragma once
 
 #include "analysis/analysis.h"
-#include "check/checker.h"
 #include "model/model.h"
 
 #include <cstdint>
@@ -76,7 +75,7 @@ struct EventStatus {
     std::string_view by;  // the state whose transition would run, when handled
 };
 
-// Steps one machine. The model must be one that checkRun accepts, and must outlive the
+// Steps one machine. The model must be one that checkRun (check/runnable.h) accepts, and must outlive the
 // simulator. Copies are independent machines.
 class Simulator {
   public:
@@ -114,20 +113,6 @@ class Simulator {
     std::unique_ptr<Dispatch> dispatch_;         // what this simulator has resolved so far
     std::int32_t current_ = -1;
 };
-
-// Whether a description can be run, and why not: fsmcheck's findings for it. A description
-// that fsm2cpp rejects, or whose behaviour is not defined (two transitions of one state on one
-// event, a next state or Initial naming a super state, no state to start in), is not run; those
-// findings stay errors. Errors that concern only the C++ build (no Header, a C++ keyword as a
-// name, a name clash) become warnings, and the machine runs.
-struct RunCheck {
-    bool runnable = false;
-    CheckResult findings; // in order of position
-};
-RunCheck checkRun(const Analysis& analysis);
-
-// Whether an error of fsmcheck's with this code keeps a machine from running.
-bool stopsTheRun(Code code);
 
 // JSON Lines: one object a line, always these keys in this order, without blanks:
 //   {"start":"Locked"}

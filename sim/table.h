@@ -3,7 +3,7 @@
 // state and the actions, the state whose transition runs, or FSMError). Every cell is found by
 // stepping the simulator, so the table says exactly what fsmsim does.
 //
-// Use: check the description with checkRun (sim/simulator.h); when it is runnable, call
+// Use: check the description with checkRun (check/runnable.h); when it is runnable, call
 // machineTable(*analysis.model). The result holds its own strings and outlives the model.
 // tableMarkdown and tableJson render it as fsmsim --table prints it. For example:
 //

@@ -1,6 +1,7 @@
 // fsmcheck's text and JSON forms, in process: where the caret lands under tabs, UTF-8 and
 // control bytes, and how a long line is cut around the place.
 #include "check/render.h"
+#include "programs/fsmcheck/json_report.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

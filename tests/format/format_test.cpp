@@ -1,5 +1,6 @@
 // The formatter's layout on small descriptions, where each case shows one rule, and its
 // guarantees over generated descriptions and the repository's own, checked in the process.
+#include "check/render.h"
 #include "format/format.h"
 #include "format/unified_diff.h"
 #include "fsmfmt_oracle.h"

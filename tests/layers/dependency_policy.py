@@ -43,6 +43,7 @@ def read_policy(source):
             if not colon or not folder.strip():
                 raise SystemExit(f"layers.policy:{number}: expected 'folder: folders it uses'")
             allowed[folder.strip()] = set(uses.split())
+    NESTED_FOLDERS.update(folder for folder in allowed if "/" in folder)
     for folder, uses in allowed.items():
         for used in uses - allowed.keys():
             raise SystemExit(f"layers.policy: {folder} uses {used}, which has no line of its own")
@@ -83,12 +84,22 @@ class Policy:
         return used in self.reachable.get(user, set())
 
 
+# Folders below the top that the policy names as layers of their own, as programs/fsmcheck.
+NESTED_FOLDERS = set()
+
+
 def folder_of(source, path):
-    """The top folder of a file of the source tree, or None for a file outside it."""
+    """The folder of a file of the source tree: its top folder, or the folder below it that the
+    policy names; None for a file outside the tree."""
     relative = os.path.relpath(os.path.realpath(path), os.path.realpath(source))
     if relative.startswith("..") or os.sep not in relative:
         return None
-    return relative.split(os.sep, 1)[0]
+    parts = relative.split(os.sep)
+    for depth in range(len(parts) - 1, 1, -1):
+        nested = "/".join(parts[:depth])
+        if nested in NESTED_FOLDERS:
+            return nested
+    return parts[0]
 
 
 def configure(source, build):
@@ -125,7 +136,8 @@ def link_problems(source, build, policy):
         if len(folders) == 1:
             return folders.pop()
         defined = target["paths"]["source"]
-        return defined.split("/", 1)[0] if defined != "." else None
+        return folder_of(source, os.path.join(source, defined, "CMakeLists.txt")) \
+            if defined != "." else None
 
     folders = {target["name"]: target_folder(target) for target in targets.values()}
     # The links as the project declares them, one edge each, from CMake's own graph.

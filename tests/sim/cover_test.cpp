@@ -3,6 +3,7 @@
 // a shortest path and takes a new pair with every event after it; the pairs left out are those
 // of the states that cannot be reached.
 #include "machine_generator.h"
+#include "check/runnable.h"
 #include "sim/simulator.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 // handle; every cell of the table is what the simulator does in that state on that event.
 #include "machine_generator.h"
 #include "sim/paths.h"
+#include "check/runnable.h"
 #include "sim/simulator.h"
 #include "sim/table.h"
 

@@ -5,7 +5,8 @@
 // not be read, otherwise 1 when an error was found, otherwise 0.
 #include "check/checker.h"
 #include "check/render.h"
-#include "check/sarif.h"
+#include "programs/fsmcheck/json_report.h"
+#include "programs/fsmcheck/sarif_report.h"
 #include "driver/process.h"
 #include "driver/version.h"
 

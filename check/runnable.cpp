@@ -3,7 +3,7 @@
 // C++ build alone, or are warnings already. A machine whose actions fire events is not run
 // either when some event's nested events never end, where the generated code recurses until its
 // stack runs out, or go beyond what the simulator follows.
-#include "sim/simulator.h"
+#include "check/runnable.h"
 
 #include "sim/machine.h"
 

@@ -1,4 +1,4 @@
-#include "check/sarif.h"
+#include "programs/fsmcheck/sarif_report.h"
 
 #include "check/codes.h"
 #include "check/render.h"
