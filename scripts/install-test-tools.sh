@@ -2,7 +2,10 @@
 # Installs, with apt-get, the tools some tests need beyond a fresh machine: Graphviz to check
 # the drawn machines, groff to check the man pages, dpkg to unpack the Debian package and lintian
 # to check it, and Chromium with node to render the Mermaid diagrams; then fetches the pinned
-# Mermaid with npm.
+# Mermaid with npm. Everything missing, the build's libraries included, is installed in one
+# apt-get run, and apt-get is not called at all when nothing is missing.
+#
+#   scripts/install-test-tools.sh [--fuzz]    --fuzz: AFL++ too, for fuzz/run.sh
 set -eu
 
 missing=""
@@ -48,7 +51,13 @@ need bazel bazel-bootstrap
 need aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
 need qemu-aarch64 qemu-user
 
-"$(dirname "$0")/install-build-deps.sh"
+# AFL++ for the fuzzing that CI runs after the tests.
+if [ "${1:-}" = "--fuzz" ]; then
+    command -v afl-fuzz >/dev/null 2>&1 && command -v afl-clang-fast++ >/dev/null 2>&1 ||
+        missing="$missing afl++"
+fi
+missing="$missing $("$(dirname "$0")/install-build-deps.sh" --missing)"
+missing=$(echo $missing)
 if [ -n "$missing" ]; then
     if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
     echo "installing:$missing"
