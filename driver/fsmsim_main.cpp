@@ -832,6 +832,7 @@ int runCover(const Settings& settings, const StateModel& model, const std::strin
         output.written();
     }
     std::string notes;
+    UntakenReasons reasons(model);
     if (coverage.pairs == 0)
         notes += nothingToCoverNote(model, shownName);
     for (const UntakenPair& pair : coverage.untaken) {
@@ -839,10 +840,7 @@ int runCover(const Settings& settings, const StateModel& model, const std::strin
             output.buffer() += "{\"unreachable\":\"" + std::string(pair.state) + "\",\"event\":\"" +
                                std::string(pair.event) + "\"}\n";
         else
-            notes += placeText(shownName, pair.statePlace) + " note: '" + std::string(pair.event) +
-                     "' in '" + std::string(pair.state) +
-                     "' cannot be taken: no events lead from the start to '" +
-                     std::string(pair.state) + "'\n";
+            notes += placeText(shownName, pair.statePlace) + " note: " + reasons.note(pair) + "\n";
         output.written();
     }
     output.flush();
@@ -855,13 +853,11 @@ int runCover(const Settings& settings, const StateModel& model, const std::strin
 std::string untakenNotes(const std::vector<UntakenPair>& untaken, std::size_t pairs,
                          const StateModel& model, const std::string& shownName) {
     std::string notes;
+    UntakenReasons reasons(model);
     if (pairs == 0)
         notes += nothingToCoverNote(model, shownName);
     for (const UntakenPair& pair : untaken)
-        notes += placeText(shownName, pair.statePlace) + " note: '" + std::string(pair.event) +
-                 "' in '" + std::string(pair.state) +
-                 "' cannot be taken: no events lead from the start to '" + std::string(pair.state) +
-                 "'\n";
+        notes += placeText(shownName, pair.statePlace) + " note: " + reasons.note(pair) + "\n";
     return notes;
 }
 
@@ -869,13 +865,10 @@ std::string untakenNotes(const std::vector<UntakenPair>& untaken, std::size_t pa
 int runPaths(const Settings& settings, const StateModel& model, const std::string& shownName) {
     PathSet paths = transitionPaths(model, settings.errorPaths);
     Output output;
-    for (const auto& path : paths.paths) {
-        if (output.failed())
-            break;
-        appendPathJson(output.buffer(), paths, path);
-        output.written();
-    }
-    output.flush();
+    writePathsJson(paths, output.buffer(), [&] {
+        output.flush();
+        return !output.failed();
+    });
     writeError(untakenNotes(paths.untaken, paths.pairs, model, shownName));
     return output.finish(0);
 }
@@ -993,8 +986,10 @@ int runEmitTest(const Settings& settings, const StateModel& model, const std::st
     options.checkCalls = !settings.stubDirectory.empty();
     options.descriptionName = shownName;
     Output output;
-    output.buffer() = emitPathTest(model, paths, options);
-    output.flush();
+    emitPathTest(model, paths, options, output.buffer(), [&] {
+        output.flush();
+        return !output.failed();
+    });
     writeError(untakenNotes(paths.untaken, paths.pairs, model, shownName));
     return output.finish(0);
 }

@@ -8,6 +8,7 @@
 #include "sim/machine.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace fsm2cpp {
 
@@ -16,14 +17,24 @@ const char* const stubMarker = "// A stand-in context written by fsmsim --stub-c
 namespace {
 
 // Names of the description are letters, digits, '.' and '_'; a C++ literal all the same.
-std::string literal(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
+void appendLiteral(std::string& out, std::string_view text) {
+    out += '"';
+    std::size_t plain = 0;
+    while (plain < text.size() && text[plain] != '"' && text[plain] != '\\')
+        ++plain;
+    out.append(text.data(), plain);
+    for (char c : text.substr(plain)) {
         if (c == '"' || c == '\\')
             out += '\\';
         out += c;
     }
-    return out + "\"";
+    out += '"';
+}
+
+std::string literal(std::string_view text) {
+    std::string out;
+    appendLiteral(out, text);
+    return out;
 }
 
 std::vector<std::string_view> oldestFirst(const NameRegistry& registry) {
@@ -192,10 +203,12 @@ bool runPath(const char* path, const char* start, const Step<Machine> (&steps)[N
 
 class Emitter {
   public:
-    Emitter(const StateModel& model, const PathSet& paths, const TestOptions& options)
-        : model_(model), paths_(paths), options_(options), fsm_(model.fsmName) {}
+    Emitter(const StateModel& model, const PathSet& paths, const TestOptions& options,
+            std::string& out, const std::function<bool()>& flush)
+        : model_(model), paths_(paths), options_(options), fsm_(model.fsmName), out_(out),
+          flush_(flush) {}
 
-    std::string emit() {
+    bool emit() {
         bool gtest = options_.framework == TestFramework::GTEST;
         out_ += "// Tests of the machine " + fsm_ +
                 ", written by fsmsim --emit-test=" + (gtest ? "gtest" : "plain") + " from\n// " +
@@ -226,59 +239,143 @@ class Emitter {
         calls_ = options_.checkCalls ? "&" + model_.contextName + "::" + callsMember(model_)
                                      : "static_cast<std::vector<std::string> " +
                                            model_.contextName + "::*>(nullptr)";
-        for (std::size_t i = 0; i < paths_.paths.size(); ++i)
-            gtest ? emitTest(i) : emitPathFunction(i);
+        start_ = literal(paths_.start);
+        if (paths_.machine() != nullptr)
+            makeTexts(*paths_.machine());
+        std::size_t count = 0;
+        bool going = paths_.forEachPath([&](const std::vector<PathStep>& path) {
+            gtest ? emitTest(count, path) : emitPathFunction(count, path);
+            ++count;
+            return out_.size() < (std::size_t(1) << 16) || flush_();
+        });
+        if (!going)
+            return false;
         if (!gtest)
-            emitMain();
-        return std::move(out_);
+            emitMain(count);
+        return flush_();
     }
 
   private:
     std::string pathName(std::size_t index) const { return "Path" + std::to_string(index + 1); }
 
-    void emitEventsComment(const std::vector<std::uint32_t>& path) {
-        out_ += "\n//";
-        for (std::uint32_t step : path) {
-            out_ += ' ';
-            out_ += paths_.steps[step].event;
+    // The texts of the steps' table that depend on the event, the state or the transition
+    // alone, made once, so that a step costs three look-ups.
+    void makeTexts(const Machine& machine) {
+        for (std::int32_t event = 0; event < machine.eventCount(); ++event) {
+            std::string_view name = machine.eventName(event);
+            eventNames_.text() += ' ';
+            eventNames_.text() += name;
+            eventNames_.end();
+            std::string& head = stepHeads_.text();
+            head += "        {&";
+            head += fsm_;
+            head += "::";
+            head += name;
+            head += ", ";
+            appendLiteral(head, name);
+            head += ", ";
+            stepHeads_.end();
         }
+        for (std::int32_t state = 0; state < machine.stateCount(); ++state) {
+            appendLiteral(states_.text(), machine.stateName(state));
+            states_.text() += ", ";
+            states_.end();
+        }
+        if (!options_.checkCalls)
+            return;
+        for (std::int32_t index = 0; index < machine.transitionCount(); ++index) {
+            bool hidden = hidesActions(index);
+            hidden_.push_back(hidden);
+            stepCalls_.clear();
+            for (const Action* action = machine.transition(index).record->actions;
+                 action != nullptr && !hidden; action = action->next) {
+                if (!stepCalls_.empty())
+                    stepCalls_ += ' ';
+                stepCalls_ += action->name->name();
+            }
+            appendLiteral(transitionCalls_.text(), stepCalls_);
+            transitionCalls_.end();
+        }
+    }
+
+    void emitEventsComment(const std::vector<PathStep>& path) {
+        out_ += "\n//";
+        for (const PathStep& step : path)
+            out_ += eventNames_[std::size_t(step.event)];
         out_ += '\n';
     }
 
-    void emitSteps(const std::vector<std::uint32_t>& path) {
-        out_ += "    static const fsm2cpp_path_test::Step<" + fsm_ + "> steps[] = {\n";
-        for (std::uint32_t index : path) {
-            const Step& step = paths_.steps[index];
-            out_ += "        {&" + fsm_ + "::" + std::string(step.event) + ", " +
-                    literal(step.event) + ", " + literal(step.to) + ", " +
-                    literal(options_.checkCalls ? callsOf(step) : "") + "},\n";
+    // The calls the context receives in the step, as the stand-in records them.
+    void appendCalls(const PathStep& step) {
+        const Machine& machine = *paths_.machine();
+        if (step.transition != Machine::none && !hidden_[std::size_t(step.transition)]) {
+            out_ += transitionCalls_[std::size_t(step.transition)];
+            return;
+        }
+        stepCalls_.clear();
+        if (step.transition == Machine::none) {
+            stepCalls_ += "FSMError(";
+            stepCalls_ += machine.eventName(step.event);
+            stepCalls_ += ", ";
+            stepCalls_ += machine.stateName(step.from);
+            stepCalls_ += ')';
+        } else {
+            Simulator& simulator = paths_.simulator();
+            simulator.force(machine.stateName(step.from));
+            stepCalls_ = callsOf(simulator.fire(machine.eventName(step.event)));
+        }
+        appendLiteral(out_, stepCalls_);
+    }
+
+    // Whether an action of the transition is the machine's own member, or an event.
+    bool hidesActions(std::int32_t transition) const {
+        const Machine& machine = *paths_.machine();
+        for (const Action* action = machine.transition(transition).record->actions;
+             action != nullptr; action = action->next)
+            if (machine.actionTarget(action->name) != Machine::none)
+                return true;
+        return false;
+    }
+
+    void emitSteps(const std::vector<PathStep>& path) {
+        out_ += "    static const fsm2cpp_path_test::Step<";
+        out_ += fsm_;
+        out_ += "> steps[] = {\n";
+        for (const PathStep& step : path) {
+            out_ += stepHeads_[std::size_t(step.event)];
+            out_ += states_[std::size_t(step.to)];
+            if (options_.checkCalls)
+                appendCalls(step);
+            else
+                out_ += "\"\"";
+            out_ += "},\n";
         }
         out_ += "    };\n";
     }
 
-    void emitTest(std::size_t index) {
-        const auto& path = paths_.paths[index];
+    void emitTest(std::size_t index, const std::vector<PathStep>& path) {
         emitEventsComment(path);
         out_ += "TEST(" + fsm_ + "Paths, " + pathName(index) + ") {\n";
         emitSteps(path);
-        out_ += "    fsm2cpp_path_test::runPath(" + literal(paths_.start) + ", steps, " + calls_ +
-                ");\n}\n";
+        out_ += "    fsm2cpp_path_test::runPath(" + start_ + ", steps, " + calls_ + ");\n}\n";
     }
 
-    void emitPathFunction(std::size_t index) {
-        const auto& path = paths_.paths[index];
+    void emitPathFunction(std::size_t index, const std::vector<PathStep>& path) {
         emitEventsComment(path);
         out_ += "static bool " + fsm_ + pathName(index) + "() {\n";
         emitSteps(path);
         out_ += "    return fsm2cpp_path_test::runPath(" + literal(pathName(index)) + ", " +
-                literal(paths_.start) + ", steps, " + calls_ + ");\n}\n";
+                start_ + ", steps, " + calls_ + ");\n}\n";
     }
 
-    void emitMain() {
+    void emitMain(std::size_t count) {
         out_ += "\nint main() {\n    bool (*const paths[])() = {\n";
-        for (std::size_t i = 0; i < paths_.paths.size(); ++i)
+        for (std::size_t i = 0; i < count; ++i) {
             out_ += "        " + fsm_ + pathName(i) + ",\n";
-        if (paths_.paths.empty())
+            if (out_.size() >= (std::size_t(1) << 16) && !flush_())
+                return;
+        }
+        if (count == 0)
             out_ += "        nullptr,\n";
         out_ += "    };\n    for (auto path : paths)\n        if (path != nullptr && !path())\n"
                 "            return 1;\n    return 0;\n}\n";
@@ -288,8 +385,16 @@ class Emitter {
     const PathSet& paths_;
     const TestOptions& options_;
     const std::string& fsm_;
-    std::string calls_;
-    std::string out_;
+    std::string& out_;
+    const std::function<bool()>& flush_;
+    std::string calls_; // the test's argument for the stand-in's list of calls
+    std::string start_;
+    std::string stepCalls_;     // a step's calls, reused
+    TextTable eventNames_;      // " coin"
+    TextTable stepHeads_;       // "        {&Turnstile::coin, \"coin\", "
+    TextTable states_;          // "\"Unlocked\", "
+    TextTable transitionCalls_; // "\"unlatch countCoin\"", where hidden_ is false
+    std::vector<bool> hidden_;  // whether an action of the transition is an event or a member
 };
 
 std::string guardOf(std::string_view header) {
@@ -303,9 +408,16 @@ std::string guardOf(std::string_view header) {
 
 } // namespace
 
+bool emitPathTest(const StateModel& model, const PathSet& paths, const TestOptions& options,
+                  std::string& out, const std::function<bool()>& flush) {
+    return Emitter(model, paths, options, out, flush).emit();
+}
+
 std::string emitPathTest(const StateModel& model, const PathSet& paths,
                          const TestOptions& options) {
-    return Emitter(model, paths, options).emit();
+    std::string out;
+    emitPathTest(model, paths, options, out, [] { return true; });
+    return out;
 }
 
 std::vector<StubFile> stubContextFiles(const StateModel& model,

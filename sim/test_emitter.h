@@ -13,6 +13,7 @@
 #include "model/model.h"
 #include "sim/paths.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,12 @@ struct TestOptions {
     std::string descriptionName; // for the comment at the top
 };
 
-// The model must be the one the paths were found for.
+// The model must be the one the paths were found for. The test is appended to out, and flush
+// is called whenever out holds 64 KiB or more and at the end, to empty it; false from it stops
+// the writing, and the result is false.
+bool emitPathTest(const StateModel& model, const PathSet& paths, const TestOptions& options,
+                  std::string& out, const std::function<bool()>& flush);
+// The whole test as one text.
 std::string emitPathTest(const StateModel& model, const PathSet& paths, const TestOptions& options);
 
 // The stand-in context: the class that Context names, with a member of every action that the
