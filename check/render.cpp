@@ -2,7 +2,6 @@
 
 #include "source/source_lines.h"
 
-
 #include <algorithm>
 #include <cstdio>
 
@@ -171,6 +170,5 @@ std::string notFormattedMessage(const Analysis& analysis, std::string_view fileN
         return std::string(fileName) + ": error: the description cannot be formatted\n";
     return renderText(result, fileName, RenderOptions());
 }
-
 
 } // namespace fsm2cpp

@@ -75,8 +75,8 @@ struct EventStatus {
     std::string_view by;  // the state whose transition would run, when handled
 };
 
-// Steps one machine. The model must be one that checkRun (check/runnable.h) accepts, and must outlive the
-// simulator. Copies are independent machines.
+// Steps one machine. The model must be one that checkRun (check/runnable.h) accepts, and must
+// outlive the simulator. Copies are independent machines.
 class Simulator {
   public:
     explicit Simulator(const StateModel& model);

@@ -5,10 +5,10 @@
 // not be read, otherwise 1 when an error was found, otherwise 0.
 #include "check/checker.h"
 #include "check/render.h"
+#include "programs/common/command_line.h"
+#include "programs/common/process.h"
 #include "programs/fsmcheck/json_report.h"
 #include "programs/fsmcheck/sarif_report.h"
-#include "driver/process.h"
-#include "driver/version.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,10 +54,8 @@ struct Settings {
     std::vector<std::string> files;
 };
 
-[[noreturn]] void usageError(const std::string& message) {
-    std::fprintf(stderr, "fsmcheck: %s\nTry 'fsmcheck --help' for more information.\n",
-                 message.c_str());
-    exitProgram(2);
+[[noreturn]] void usageError(const std::string& problem) {
+    exitWithUsageError("fsmcheck", problem);
 }
 
 void addDisabledCodes(std::string_view list, CheckOptions& options) {
@@ -103,44 +101,50 @@ bool colourWanted(std::string_view when) {
     return isatty(1) && term != nullptr && std::strcmp(term, "dumb") != 0;
 }
 
+const std::vector<OptionSpec> options = {
+    {"color", OptionValue::OPTIONAL},
+    {"werror"},
+    {"disable", OptionValue::REQUIRED, {}, "codes: --disable=CODE[,CODE]..."},
+    {"explain", OptionValue::OPTIONAL},
+    {"format", OptionValue::REQUIRED, {}, "a format: --format=text, json or sarif"},
+};
+
+Format formatNamed(std::string_view name) {
+    if (name == "json")
+        return Format::JSON;
+    if (name == "sarif")
+        return Format::SARIF;
+    if (name != "text")
+        usageError("--format takes text, json or sarif, not " + quotedArgument(name));
+    return Format::TEXT;
+}
+
 Settings readArguments(int argc, char** argv) {
+    CommandLine line = readCommandLine(argc, argv, options);
+    if (line.help)
+        exitWithText("fsmcheck", usageText, 2);
+    if (line.version)
+        exitWithText("fsmcheck", versionText("fsmcheck"), 2);
+    if (!line.problem.empty())
+        usageError(line.problem);
+    // --explain takes its code after '=' or as the argument after it, and reads no file.
+    if (const GivenOption* explained = line.last("explain"))
+        explain(explained->value        ? *explained->value
+                : line.operands.empty() ? std::string()
+                                        : line.operands.front());
     Settings settings;
     std::string colour = "auto";
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view argument = argv[i];
-        if (optionsEnded || argument == "-" || argument.substr(0, 1) != "-") {
-            settings.files.emplace_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--help") {
-            std::fputs(usageText, stdout);
-            exitProgram(std::fflush(stdout) == 0 ? 0 : 2);
-        } else if (argument == "--version") {
-            std::printf("fsmcheck (fsm2cpp) %s\n%s", FSM2CPP_VERSION, licenceNotice);
-            exitProgram(std::fflush(stdout) == 0 ? 0 : 2);
-        } else if (argument == "--explain") {
-            explain(i + 1 < argc ? std::string_view(argv[i + 1]) : std::string_view());
-        } else if (argument.substr(0, 10) == "--explain=") {
-            explain(argument.substr(10));
-        } else if (argument == "--werror") {
+    for (const GivenOption& option : line.options) {
+        if (option.name == "werror")
             settings.check.warningsAsErrors = true;
-        } else if (argument.substr(0, 10) == "--disable=") {
-            addDisabledCodes(argument.substr(10), settings.check);
-        } else if (argument == "--color") {
-            colour = "always";
-        } else if (argument.substr(0, 8) == "--color=") {
-            colour = std::string(argument.substr(8));
-        } else if (argument == "--format=json") {
-            settings.format = Format::JSON;
-        } else if (argument == "--format=sarif") {
-            settings.format = Format::SARIF;
-        } else if (argument == "--format=text") {
-            settings.format = Format::TEXT;
-        } else {
-            usageError("unrecognized option '" + std::string(argument) + "'");
-        }
+        else if (option.name == "disable")
+            addDisabledCodes(*option.value, settings.check);
+        else if (option.name == "color")
+            colour = option.value ? *option.value : "always";
+        else if (option.name == "format")
+            settings.format = formatNamed(*option.value);
     }
+    settings.files = line.operands;
     settings.colour = settings.format == Format::TEXT && colourWanted(colour);
     // A SARIF log carries the findings' fixes; the other forms show none.
     settings.check.fixes = settings.format == Format::SARIF;
@@ -181,7 +185,7 @@ int main(int argc, char** argv) {
     bool errors = false;
     bool writeFailed = false;
     JsonReport json;
-    SarifReport sarif(FSM2CPP_VERSION, currentDirectory());
+    SarifReport sarif(toolkitVersion(), currentDirectory());
     for (const std::string& file : settings.files) {
         bool isStandardInput = file == "-";
         int descriptor = isStandardInput ? 0 : open(file.c_str(), O_RDONLY | O_CLOEXEC);

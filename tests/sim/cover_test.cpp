@@ -2,8 +2,8 @@
 // reachable state and an event it handles is taken; each sequence reaches its first new pair by
 // a shortest path and takes a new pair with every event after it; the pairs left out are those
 // of the states that cannot be reached.
-#include "machine_generator.h"
 #include "check/runnable.h"
+#include "machine_generator.h"
 #include "sim/simulator.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // nothing else, each step as a fresh simulator steps it; no path only repeats others; the paths
 // come shortest first; the FSMError paths are one for each event a reachable state does not
 // handle; every cell of the table is what the simulator does in that state on that event.
+#include "check/runnable.h"
 #include "machine_generator.h"
 #include "sim/paths.h"
-#include "check/runnable.h"
 #include "sim/simulator.h"
 #include "sim/table.h"
 
