@@ -8,10 +8,10 @@
 #include "analysis/analysis.h"
 #include "check/edit_distance.h"
 #include "check/render.h"
-#include "driver/process.h"
-#include "driver/version.h"
-#include "sim/paths.h"
 #include "check/runnable.h"
+#include "programs/common/command_line.h"
+#include "programs/common/process.h"
+#include "sim/paths.h"
 #include "sim/simulator.h"
 #include "sim/table.h"
 #include "sim/test_emitter.h"
@@ -256,7 +256,7 @@ Settings readArguments(int argc, char** argv) {
         } else if (argument == "--help") {
             writeAndExit(usageText);
         } else if (argument == "--version") {
-            writeAndExit(std::string("fsmsim (fsm2cpp) ") + FSM2CPP_VERSION + "\n" + licenceNotice);
+            writeAndExit(versionText("fsmsim"));
         } else if (optionValue("--format", "a format: --format=text or --format=json", argc, argv,
                                i, value)) {
             if (value != "text" && value != "json")

@@ -81,7 +81,7 @@ binary_of() {
     case $1 in
     fsm2dot | fsm2dot-mermaid) echo bin/fsm2dot ;;
     fsmsim | fsmsim-*) echo bin/fsmsim ;;
-    fsmfmt-oracle) echo format/fsmfmt_fuzz ;;
+    fsmfmt-oracle) echo fuzz/fsmfmt_fuzz ;;
     *) echo "bin/$1" ;;
     esac
 }

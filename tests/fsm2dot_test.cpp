@@ -215,7 +215,7 @@ TEST(Fsm2dotCommandLine, HelpAndVersionGoToStandardOutputAndReadNothing) {
     RunResult version = runFsm2dot({"--format=mermaid", "--version"});
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_EQ(version.standardOutput.substr(0, version.standardOutput.find('\n')),
-              std::string("fsm2dot ") + FSM2CPP_VERSION);
+              std::string("fsm2dot (fsm2cpp) ") + FSM2CPP_VERSION);
     EXPECT_NE(version.standardOutput.find("\nLicence: MIT."), std::string::npos);
     EXPECT_EQ(version.standardError, "");
 }
@@ -232,23 +232,26 @@ void PrintTo(const UsageCase& usage, std::ostream* out) {
 
 class UsageError : public ::testing::TestWithParam<UsageCase> {};
 
-TEST_P(UsageError, EndsWithStatusTwoAndTheUsageOnStandardError) {
+const char* const tryHelp = "Try 'fsm2dot --help' for more information.\n";
+
+TEST_P(UsageError, EndsWithStatusTwoAndThePointerToTheHelp) {
     RunResult result = runFsm2dot(GetParam().arguments, "{ A * }");
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.standardOutput, "");
-    EXPECT_EQ(result.standardError, "fsm2dot: " + GetParam().problem + "\n" + usageText);
+    EXPECT_EQ(result.standardError, "fsm2dot: " + GetParam().problem + "\n" + tryHelp);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, UsageError,
     ::testing::Values(
-        UsageCase{"UnknownOption", {"-x"}, "unknown option '-x'"},
+        UsageCase{"UnknownOption", {"-x"}, "unrecognized option '-x'"},
         UsageCase{"UnknownFormat", {"--format=svg"}, "unknown format 'svg'"},
-        UsageCase{"EmptyFormat", {"--format="}, "unknown format ''"},
+        UsageCase{"EmptyFormat", {"--format="}, "--format needs a format"},
         UsageCase{"FormatWithoutValue", {"--format"}, "--format needs a format"},
         UsageCase{"TwoFiles", {"a.fsm", "b.fsm"}, "more than one file: 'b.fsm'"},
         // An unknown option is refused even after a valid one and a file.
-        UsageCase{"OptionAfterFile", {"a.fsm", "--formats=dot"}, "unknown option '--formats=dot'"},
+        UsageCase{
+            "OptionAfterFile", {"a.fsm", "--formats=dot"}, "unrecognized option '--formats=dot'"},
         UsageCase{"HighlightWithoutValue", {"--highlight"}, "--highlight needs a state"},
         UsageCase{"EmptyHighlight", {"--highlight="}, "--highlight needs a state"},
         // Which states there are is known once the description is read: "{ A * }" has A only.
@@ -268,7 +271,7 @@ TEST(Fsm2dotCommandLine, RefusesToHighlightASuperStateAndReadsTheDescriptionFirs
     EXPECT_EQ(super.standardOutput, "");
     EXPECT_EQ(super.standardError, "fsm2dot: --highlight: 'S' is a super state, which is never "
                                    "the current state; name a concrete state\n" +
-                                       std::string(usageText));
+                                       std::string(tryHelp));
     RunResult broken = runFsm2dot({"--highlight=Nowhere"}, "{ A ! }");
     EXPECT_EQ(broken.exitStatus, 1);
     EXPECT_EQ(broken.standardError, "!Line 1:syntax error\n");

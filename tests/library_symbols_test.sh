@@ -38,5 +38,5 @@ if [ -n "$from_driver" ]; then
     failed=1
 fi
 
-[ "$failed" -eq 0 ] && echo "no mutable data, no exit or abort, nothing from driver/ in $*"
+[ "$failed" -eq 0 ] && echo "no mutable data, no exit or abort, nothing from programs/common in $*"
 exit "$failed"

@@ -245,6 +245,9 @@ TEST(Program, StatusTwoForFilesItCannotReadAndUsageErrors) {
          "fsmcheck: 'syntax-error' is an error; only warnings can be disabled\n"},
         {{"--disable=no-such-code"}, "fsmcheck: unknown code 'no-such-code' in --disable\n"},
         {{"--color=sometimes"}, "fsmcheck: --color takes auto, always or never, not 'sometimes'\n"},
+        {{"--format", "xml"}, "fsmcheck: --format takes text, json or sarif, not 'xml'\n"},
+        {{"--format"}, "fsmcheck: --format needs a format: --format=text, json or sarif\n"},
+        {{"--werror=yes"}, "fsmcheck: --werror takes no value\n"},
     };
     for (const Case& c : usage) {
         RunResult failed = check("", c.arguments);

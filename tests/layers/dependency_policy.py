@@ -90,11 +90,14 @@ NESTED_FOLDERS = set()
 
 def folder_of(source, path):
     """The folder of a file of the source tree: its top folder, or the folder below it that the
-    policy names; None for a file outside the tree."""
+    policy names; None for a file outside the tree or in a build folder."""
     relative = os.path.relpath(os.path.realpath(path), os.path.realpath(source))
     if relative.startswith("..") or os.sep not in relative:
         return None
     parts = relative.split(os.sep)
+    # A build folder inside the tree holds generated files (the version header), no layer.
+    if parts[0].startswith("build"):
+        return None
     for depth in range(len(parts) - 1, 1, -1):
         nested = "/".join(parts[:depth])
         if nested in NESTED_FOLDERS:

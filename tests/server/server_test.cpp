@@ -169,14 +169,22 @@ TEST(ServerCommandLine, HelpVersionAndUnknownArguments) {
     RunResult version = runWith("--version");
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_EQ(version.standardOutput.substr(0, version.standardOutput.find('\n')),
-              "fsm-language-server " FSM2CPP_VERSION);
+              "fsm-language-server (fsm2cpp) " FSM2CPP_VERSION);
     EXPECT_NE(version.standardOutput.find("\nLicence: MIT."), std::string::npos);
     for (const char* editorsOption : {"--stdio", "--clientProcessId=4711"})
         EXPECT_EQ(runWith(editorsOption).exitStatus, 1) << "the input ended without exit";
-    RunResult unknown = runWith("--tcp");
-    EXPECT_EQ(unknown.exitStatus, 2);
-    EXPECT_EQ(unknown.standardOutput, "");
-    EXPECT_NE(unknown.standardError.find("unknown argument '--tcp'"), std::string::npos);
+    const std::string tryHelp = "Try 'fsm-language-server --help' for more information.\n";
+    const std::pair<const char*, std::string> usageErrors[] = {
+        {"--tcp", "unrecognized option '--tcp'"},
+        {"--clientProcessId=", "--clientProcessId needs a process: --clientProcessId=PID"},
+        {"door.fsm", "unknown argument 'door.fsm'"},
+    };
+    for (const auto& [argument, problem] : usageErrors) {
+        RunResult unknown = runWith(argument);
+        EXPECT_EQ(unknown.exitStatus, 2) << argument;
+        EXPECT_EQ(unknown.standardOutput, "") << argument;
+        EXPECT_EQ(unknown.standardError, "fsm-language-server: " + problem + "\n" + tryHelp);
+    }
 }
 
 // The diagnostics are fsmcheck's findings, each at the same place, for the same text.

@@ -1,7 +1,7 @@
-#include "driver/fixed_diagnostics.h"
+#include "programs/common/fixed_diagnostics.h"
 
 #include "analysis/fixed_texts.h"
-#include "driver/process.h"
+#include "programs/common/process.h"
 
 namespace fsm2cpp {
 

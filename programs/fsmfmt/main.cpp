@@ -4,11 +4,11 @@
 // each changed file in place. The exit status is 2 after a usage error, a file that could not
 // be read or written, or a description that does not parse; otherwise 1 when --check found a
 // file to change; otherwise 0.
-#include "driver/process.h"
-#include "driver/version.h"
 #include "check/render.h"
 #include "format/format.h"
 #include "format/unified_diff.h"
+#include "programs/common/command_line.h"
+#include "programs/common/process.h"
 
 #include <cerrno>
 #include <climits>
@@ -51,37 +51,29 @@ struct Settings {
     std::vector<std::string> files;
 };
 
-[[noreturn]] void usageError(const std::string& message) {
-    std::fprintf(stderr, "fsmfmt: %s\nTry 'fsmfmt --help' for more information.\n",
-                 message.c_str());
-    exitProgram(2);
+[[noreturn]] void usageError(const std::string& problem) {
+    exitWithUsageError("fsmfmt", problem);
 }
 
+const std::vector<OptionSpec> options = {
+    {"check"},
+    {"diff"},
+    {"in-place", OptionValue::NONE, "-i"},
+};
+
 Settings readArguments(int argc, char** argv) {
+    CommandLine line = readCommandLine(argc, argv, options);
+    if (line.help)
+        exitWithText("fsmfmt", usageText, 2);
+    if (line.version)
+        exitWithText("fsmfmt", versionText("fsmfmt"), 2);
+    if (!line.problem.empty())
+        usageError(line.problem);
     Settings settings;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view argument = argv[i];
-        if (optionsEnded || argument == "-" || argument.substr(0, 1) != "-") {
-            settings.files.emplace_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--help") {
-            std::fputs(usageText, stdout);
-            exitProgram(std::fflush(stdout) == 0 ? 0 : 2);
-        } else if (argument == "--version") {
-            std::printf("fsmfmt (fsm2cpp) %s\n%s", FSM2CPP_VERSION, licenceNotice);
-            exitProgram(std::fflush(stdout) == 0 ? 0 : 2);
-        } else if (argument == "--check") {
-            settings.check = true;
-        } else if (argument == "--diff") {
-            settings.diff = true;
-        } else if (argument == "-i" || argument == "--in-place") {
-            settings.inPlace = true;
-        } else {
-            usageError("unrecognized option '" + std::string(argument) + "'");
-        }
-    }
+    settings.check = line.has("check");
+    settings.diff = line.has("diff");
+    settings.inPlace = line.has("in-place");
+    settings.files = line.operands;
     if (settings.inPlace && (settings.check || settings.diff))
         usageError("-i cannot be combined with --check or --diff");
     if (settings.files.empty())

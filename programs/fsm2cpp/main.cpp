@@ -2,9 +2,9 @@
 // implementation file into the current directory. Arguments are ignored.
 #include "analysis/front_end.h"
 #include "codegen/generator.h"
-#include "driver/fixed_diagnostics.h"
-#include "driver/process.h"
 #include "model/checks.h"
+#include "programs/common/fixed_diagnostics.h"
+#include "programs/common/process.h"
 
 #include <cstdio>
 #include <cstring>

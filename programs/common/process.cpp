@@ -1,4 +1,4 @@
-#include "driver/process.h"
+#include "programs/common/process.h"
 
 #include <cerrno>
 #include <csignal>

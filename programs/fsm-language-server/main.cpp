@@ -1,8 +1,8 @@
 // fsm-language-server: a server of the Language Server Protocol over standard input and output.
 // It answers an editor's requests about FSM descriptions with fsm2cpp's front end and publishes
 // fsmcheck's findings as diagnostics. Exit status 0 after shutdown and exit, 1 otherwise.
-#include "driver/process.h"
-#include "driver/version.h"
+#include "programs/common/command_line.h"
+#include "programs/common/process.h"
 #include "server/messages.h"
 #include "server/server.h"
 
@@ -12,6 +12,7 @@
 #include <malloc.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fsm2cpp {
 
@@ -43,6 +44,26 @@ bool writeMessage(const std::string& body) {
     return true;
 }
 
+// Editors' clients pass --stdio and --clientProcessId: there is only one way to talk, and the end
+// of the input ends the server whatever process started it.
+const std::vector<OptionSpec> options = {
+    {"stdio"},
+    {"clientProcessId", OptionValue::REQUIRED, {}, "a process: --clientProcessId=PID"},
+};
+
+void readArguments(int argc, char** argv) {
+    CommandLine line = readCommandLine(argc, argv, options);
+    if (line.help)
+        exitWithText("fsm-language-server", usage, 1);
+    if (line.version)
+        exitWithText("fsm-language-server", versionText("fsm-language-server"), 1);
+    if (!line.problem.empty())
+        exitWithUsageError("fsm-language-server", line.problem);
+    if (!line.operands.empty())
+        exitWithUsageError("fsm-language-server",
+                           "unknown argument " + quotedArgument(line.operands[0]));
+}
+
 // Each version of a large document is analysed into tens of megabytes that the version before
 // frees: kept in the heap rather than handed back to the system, they are reused without the
 // cost of faulting fresh pages in.
@@ -63,26 +84,6 @@ int main(int argc, char** argv) {
     ignoreOutputSignals();
     keepFreedMemoryForReuse();
 
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        if (argument == "--help") {
-            std::fputs(usage, stdout);
-            exitProgram(0);
-        }
-        if (argument == "--version") {
-            std::printf("fsm-language-server %s\n%s", FSM2CPP_VERSION, licenceNotice);
-            exitProgram(0);
-        }
-        // Editors' clients pass these; there is only one way to talk, and the end of the input
-        // ends the server whatever process started it.
-        bool clientOption = argument == "--stdio" || argument.rfind("--clientProcessId=", 0) == 0;
-        if (!clientOption) {
-            std::fprintf(stderr,
-                         "fsm-language-server: unknown argument '%s'\n"
-                         "Try 'fsm-language-server --help'.\n",
-                         argv[i]);
-            exitProgram(2);
-        }
-    }
-    exitProgram(runLanguageServer(readDescriptor(0), writeMessage, FSM2CPP_VERSION));
+    readArguments(argc, argv);
+    exitProgram(runLanguageServer(readDescriptor(0), writeMessage, std::string(toolkitVersion())));
 }

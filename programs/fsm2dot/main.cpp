@@ -9,9 +9,9 @@
 #include "dotgen/dot_writer.h"
 #include "dotgen/mermaid_writer.h"
 #include "dotgen/plantuml_writer.h"
-#include "driver/fixed_diagnostics.h"
-#include "driver/process.h"
-#include "driver/version.h"
+#include "programs/common/command_line.h"
+#include "programs/common/fixed_diagnostics.h"
+#include "programs/common/process.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +20,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fsm2cpp {
 
@@ -39,70 +40,52 @@ const char* const usage =
 
 enum class Format { dot, mermaid, plantuml };
 
-struct CommandLine {
+struct Settings {
     Format format = Format::dot;
     std::string file;        // empty for standard input
     std::string highlighted; // empty for none
 };
 
 [[noreturn]] void usageError(const std::string& problem) {
-    std::fprintf(stderr, "fsm2dot: %s\n%s", problem.c_str(), usage);
-    exitProgram(2);
+    exitWithUsageError("fsm2dot", problem);
 }
 
-bool setFormat(CommandLine& line, const std::string& name) {
-    if (name == "dot")
-        line.format = Format::dot;
-    else if (name == "mermaid")
-        line.format = Format::mermaid;
-    else if (name == "plantuml")
-        line.format = Format::plantuml;
-    else
-        return false;
-    return true;
+Format formatNamed(const std::string& name) {
+    if (name == "mermaid")
+        return Format::mermaid;
+    if (name == "plantuml")
+        return Format::plantuml;
+    if (name != "dot")
+        usageError("unknown format " + quotedArgument(name));
+    return Format::dot;
 }
 
-// Options come before or after the file; "--" ends them, and "-" names standard input.
-CommandLine readCommandLine(int argc, char** argv) {
-    CommandLine line;
-    bool haveFile = false;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
-        if (!isOption) {
-            if (haveFile)
-                usageError("more than one file: '" + argument + "'");
-            haveFile = true;
-            line.file = argument == "-" && !optionsEnded ? "" : argument;
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--help") {
-            std::fputs(usage, stdout);
-            exitProgram(0);
-        } else if (argument == "--version") {
-            std::printf("fsm2dot %s\n%s", FSM2CPP_VERSION, licenceNotice);
-            exitProgram(0);
-        } else if (argument.rfind("--format=", 0) == 0) {
-            if (!setFormat(line, argument.substr(9)))
-                usageError("unknown format '" + argument.substr(9) + "'");
-        } else if (argument == "--format") {
-            if (i + 1 == argc)
-                usageError("--format needs a format");
-            if (!setFormat(line, argv[++i]))
-                usageError("unknown format '" + std::string(argv[i]) + "'");
-        } else if (argument.rfind("--highlight=", 0) == 0 || argument == "--highlight") {
-            bool joined = argument != "--highlight";
-            if (!joined && i + 1 == argc)
-                usageError("--highlight needs a state");
-            line.highlighted = joined ? argument.substr(12) : argv[++i];
-            if (line.highlighted.empty())
-                usageError("--highlight needs a state");
-        } else {
-            usageError("unknown option '" + argument + "'");
-        }
+const std::vector<OptionSpec> options = {
+    {"format", OptionValue::REQUIRED, {}, "a format"},
+    {"highlight", OptionValue::REQUIRED, {}, "a state"},
+};
+
+Settings readArguments(int argc, char** argv) {
+    CommandLine line = readCommandLine(argc, argv, options);
+    if (line.help)
+        exitWithText("fsm2dot", usage, 1);
+    if (line.version)
+        exitWithText("fsm2dot", versionText("fsm2dot"), 1);
+    if (!line.problem.empty())
+        usageError(line.problem);
+    if (line.operands.size() > 1)
+        usageError("more than one file: " + quotedArgument(line.operands[1]));
+    Settings settings;
+    for (const GivenOption& option : line.options) {
+        if (option.name == "format")
+            settings.format = formatNamed(*option.value);
+        else if (option.name == "highlight")
+            settings.highlighted = *option.value;
     }
-    return line;
+    // "-" names standard input.
+    if (!line.operands.empty() && line.operands[0] != "-")
+        settings.file = line.operands[0];
+    return settings;
 }
 
 // The descriptor to read the description from; a file that cannot be opened, or a directory,
@@ -171,7 +154,7 @@ int main(int argc, char** argv) {
     static char messageBuffer[BUFSIZ];
     std::setvbuf(stderr, messageBuffer, _IOLBF, sizeof messageBuffer);
 
-    CommandLine line = readCommandLine(argc, argv);
+    Settings line = readArguments(argc, argv);
     AnalysisOptions withoutTrivia; // the picture needs the model alone
     withoutTrivia.trivia = false;
     Analysis analysis = analyzeInput(readDescriptor(openDescription(line.file)), withoutTrivia);
