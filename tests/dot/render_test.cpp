@@ -357,7 +357,8 @@ TEST_P(GeneratedMachines, RenderCleanly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, GeneratedMachines, ::testing::Range(0, parts));
+INSTANTIATE_TEST_SUITE_P(Parts, GeneratedMachines, ::testing::Range(0, parts),
+                         [](const auto& info) { return "Part" + std::to_string(info.param); });
 
 // Machines of 150 to 250 states, three transitions each to any state: the shape whose layouts
 // once took dot minutes. One per test, so that ctest runs them side by side.
@@ -379,7 +380,8 @@ TEST_P(LargeMachines, RenderCleanlyInTime) {
     expectRendersCleanly(dot, readFile(description.string()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, LargeMachines, ::testing::Range(0, largeCount));
+INSTANTIATE_TEST_SUITE_P(Sizes, LargeMachines, ::testing::Range(0, largeCount),
+                         [](const auto& info) { return "Machine" + std::to_string(info.param); });
 
 // Machines of 400 to 600 states of that shape, whose transitions span too many columns to be
 // ranked all: drawn in the form that keeps dot's time to seconds.

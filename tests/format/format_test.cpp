@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 
 using namespace fsm2cpp;
@@ -24,11 +26,32 @@ std::string format(const std::string& raw) {
     return outcome.text;
 }
 
+// A case's name for the test's name: its description's words, capitalised and joined.
+std::string caseName(const char* what) {
+    std::string name;
+    bool wordStart = true;
+    for (const char* c = what; *c != '\0'; ++c) {
+        bool letterOrDigit = std::isalnum(static_cast<unsigned char>(*c)) != 0;
+        if (letterOrDigit)
+            name += wordStart ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        wordStart = !letterOrDigit;
+    }
+    return name;
+}
+
+template <typename Case> std::string nameOf(const ::testing::TestParamInfo<Case>& info) {
+    return caseName(info.param.what);
+}
+
 struct LayoutCase {
     const char* what;
     std::string input;
     std::string expected;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+    *out << caseName(c.what);
+}
 
 class Layout : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -121,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, Layout, ::testing::Values(
      "{ A { e   Versioned  a } }", "{\n  A {\n    e Versioned  a } }"},
     LayoutCase{"the bytes from a byte 26 on are kept",
      "{ }\n\x1a{ not read", "{\n}\n\x1a{ not read"}
-));
+), nameOf<LayoutCase>);
 // clang-format on
 
 const std::string directiveHeader = "FSMName M\nContext C\nHeader c.h\nInitial A\n{\n  A e A a\n";
@@ -131,6 +154,10 @@ struct DirectiveCase {
     std::string body; // the state list after directiveHeader
     std::string expected;
 };
+
+void PrintTo(const DirectiveCase& c, std::ostream* out) {
+    *out << caseName(c.what);
+}
 
 class DirectiveReach : public ::testing::TestWithParam<DirectiveCase> {};
 
@@ -177,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DirectiveReach, ::testing::Values(
     DirectiveCase{"an ordinary comment covers nothing",
      "  // unreachable-state\n  B * D *\n}\n",
      "  // unreachable-state\n  B *\n  D *\n}\n"}
-));
+), nameOf<DirectiveCase>);
 // clang-format on
 
 // Before the first token a directive covers the whole description: the layout is canonical.

@@ -30,7 +30,7 @@ cmake --build "$native" -j 2 >"$work/output.txt" 2>&1 ||
 programs=$(ls "$native/_deps/fsm2cpp-build/bin" | tr '\n' ' ')
 [ "$programs" = "fsm2cpp fsmcheck fsmsim " ] ||
     fail "fsm2cpp built the programs '$programs', not only fsm2cpp, fsmcheck and fsmsim"
-for built in unit_tests fsm2dot fsmfmt fsm-language-server random_machines; do
+for built in language_tests fsm2dot fsmfmt fsm-language-server random_machines; do
     if [ -n "$(find "$native/_deps" -name "$built" -type f)" ]; then
         fail "fsm2cpp built $built within another project"
     fi

@@ -1,13 +1,11 @@
-// The protocol line table and the application of a change's edits, in process: lines ended by
-// LF, CR LF and a lone CR, characters of one to four bytes in both encodings, the clamping of
-// positions past a line's end, and the front end's places in a text with carriage returns.
-#include "annotations.h"
-#include "server/document.h"
+// The line table: lines ended by LF, CR LF and a lone CR, characters of one to four bytes in
+// both encodings, the clamping of positions past a line's end, and the front end's places in a
+// text with carriage returns.
 #include "source/line_table.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
+#include <string>
 
 using namespace fsm2cpp;
 
@@ -82,12 +80,13 @@ TEST(LineTable, OffsetsOfPositionsClampToTheLineAndToCharacterStarts) {
 // The front end's lines end at LF only, and its columns count the bytes without the CR of a
 // CR LF; a lone CR is a byte of its line.
 TEST(LineTable, FrontEndPlacesInATextWithCarriageReturns) {
-    Annotations source("FSMName D\r\n$cr[[x]]\r$after[[y]]\r\n[[end]]");
-    LineTable lines(source.text(), PositionEncoding::UTF16);
-    EXPECT_EQ(lines.beginOf(SourcePlace{2, 1, 1}), source.rangeOffsets("cr").begin);
-    EXPECT_EQ(lines.beginOf(SourcePlace{2, 3, 3}), source.rangeOffsets("after").begin);
-    EXPECT_EQ(lines.rangeOf(SourcePlace{2, 3, 3}), source.range("after"));
-    EXPECT_EQ(lines.rangeOf(SourcePlace{3, 1, 3}), source.range());
+    // "x" at offset 11 and "y", after the lone CR, at 13; "end" on the protocol's line 3.
+    const std::string text = "FSMName D\r\nx\ry\r\nend";
+    LineTable lines(text, PositionEncoding::UTF16);
+    EXPECT_EQ(lines.beginOf(SourcePlace{2, 1, 1}), 11u);
+    EXPECT_EQ(lines.beginOf(SourcePlace{2, 3, 3}), 13u);
+    EXPECT_EQ(lines.rangeOf(SourcePlace{2, 3, 3}), (ProtocolRange{{2, 0}, {2, 1}}));
+    EXPECT_EQ(lines.rangeOf(SourcePlace{3, 1, 3}), (ProtocolRange{{3, 0}, {3, 3}}));
     // Columns past the bytes of a CR LF line: its line feed's is the carriage return's offset,
     // the next one the next line's start; and back.
     EXPECT_EQ(lines.frontEndOffset(1, 10), 9u);
@@ -96,7 +95,7 @@ TEST(LineTable, FrontEndPlacesInATextWithCarriageReturns) {
         EXPECT_EQ(lines.frontEndPlaceOf(offset).firstColumn, 10) << offset;
     EXPECT_EQ(lines.frontEndPlaceOf(11).line, 2);
     // A place past the last line is the end of the text; an empty place is empty.
-    EXPECT_EQ(lines.beginOf(SourcePlace{9, 1, 0}), source.text().size());
+    EXPECT_EQ(lines.beginOf(SourcePlace{9, 1, 0}), text.size());
     EXPECT_EQ(lines.endOf(SourcePlace{3, 2, 1}), lines.beginOf(SourcePlace{3, 2, 1}));
 }
 
@@ -121,54 +120,6 @@ TEST(LineTable, LongLinesCountUtf16UnitsFromCheckpoints) {
     std::string ascii(100000, 'a');
     EXPECT_EQ(LineTable(ascii, PositionEncoding::UTF16).positionOf(99999),
               (ProtocolPosition{0, 99999}));
-}
-
-// Applies one change by the table of the text before it, as the server did before it applied a
-// notification's changes together.
-std::string applyOneByOne(std::string text, const std::vector<TextChange>& changes,
-                          PositionEncoding encoding) {
-    for (const TextChange& change : changes) {
-        if (!change.range) {
-            text = change.text;
-            continue;
-        }
-        LineTable lines(text, encoding);
-        std::size_t begin = lines.offsetOf(change.range->start);
-        std::size_t end = std::max(begin, lines.offsetOf(change.range->end));
-        text.replace(begin, end - begin, change.text);
-    }
-    return text;
-}
-
-// The edits of one notification applied together, each in the text the ones before it left:
-// the same text as one table for each edit gives, with edits that make and break CR LF pairs,
-// join and split lines and hold characters of every width.
-TEST(DocumentChanges, EditsOfOneNotificationAppliedTogether) {
-    const char* pieces[] = {"\r", "\n", "\r\n", "a", "é", "😀", "", "bc\r", "\nd"};
-    for (PositionEncoding encoding : {PositionEncoding::UTF8, PositionEncoding::UTF16}) {
-        std::mt19937 random(7);
-        for (int round = 0; round < 300; ++round) {
-            std::string text;
-            for (int i = 0; i < 12; ++i)
-                text += pieces[random() % std::size(pieces)];
-            Snapshot snapshot(text, encoding);
-            std::vector<TextChange> changes;
-            for (int k = 0; k < 1 + int(random() % 5); ++k) {
-                ProtocolPosition start{int(random() % 6), int(random() % 5)};
-                ProtocolPosition end = start;
-                if (random() % 2)
-                    end = {start.line + int(random() % 2), int(random() % 5)};
-                TextChange change;
-                change.range = ProtocolRange{start, end};
-                change.text = pieces[random() % std::size(pieces)];
-                if (random() % 20 == 0)
-                    change = TextChange{std::nullopt, "whole\r\nnew"};
-                changes.push_back(change);
-            }
-            ASSERT_EQ(applyChanges(snapshot, changes), applyOneByOne(text, changes, encoding))
-                << "round " << round;
-        }
-    }
 }
 
 } // namespace
