@@ -3,4 +3,4 @@
 # expected output and keep their fixed format.
 set -eu
 cd "$(dirname "$0")/.."
-git ls-files '*.c' '*.cpp' '*.h' | grep -v '^tests/golden/' | xargs clang-format --dry-run --Werror
+git ls-files '*.c' '*.cpp' '*.h' | grep -v '^tests/programs/fsm2cpp/golden/' | xargs clang-format --dry-run --Werror

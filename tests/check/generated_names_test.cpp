@@ -73,8 +73,8 @@ const char* const preprocessorWords[] = {"include", "ifndef", "define", "endif"}
 TEST(GeneratedNames, EveryNameInTheGeneratedFilesIsTheDescriptionsOrOnTheList) {
     std::set<std::string> used;
     for (const char* name : {"door", "alarm", "lamp", "worked1", "worked2", "empty"}) {
-        Analysis analysis =
-            analyze(readFile(SOURCE_DIRECTORY "/tests/golden/" + std::string(name) + ".fsm"));
+        Analysis analysis = analyze(readFile(SOURCE_DIRECTORY "/tests/programs/fsm2cpp/golden/" +
+                                             std::string(name) + ".fsm"));
         ASSERT_TRUE(analysis.inputComplete) << name;
         GeneratedFiles files = generateInMemory(*analysis.model);
         std::set<std::string> own = namesOfTheDescription(*analysis.model);

@@ -563,8 +563,8 @@ std::vector<HazardCase> hazardCases() {
     }
 
     // The descriptions the repository holds, as written.
-    for (const char* folder :
-         {"/tests/golden", "/tests/dot", "/examples/door", "/examples/lamp", "/examples/player"})
+    for (const char* folder : {"/tests/programs/fsm2cpp/golden", "/tests/dot", "/examples/door",
+                               "/examples/lamp", "/examples/player"})
         for (const auto& [name, contents] : readFiles(SOURCE_DIRECTORY + std::string(folder)))
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".fsm") == 0)
                 cases.push_back({"description in the repository", {}, contents});

@@ -154,7 +154,8 @@ TEST(Sarif, LogsAreValidAgainstTheSarifSchema) {
     };
     logOf("examples.sarif", "", files);
     std::vector<std::string> repository;
-    for (const char* folder : {"/tests/golden", "/examples/door", "/examples/lamp"})
+    for (const char* folder :
+         {"/tests/programs/fsm2cpp/golden", "/examples/door", "/examples/lamp"})
         for (const auto& [name, contents] : readFiles(SOURCE_DIRECTORY + std::string(folder)))
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".fsm") == 0)
                 repository.push_back(SOURCE_DIRECTORY + std::string(folder) + "/" + name);
