@@ -68,7 +68,7 @@ sizes="ten table 10 3 6 8 4 201
 100k deep 10000 10 1000 1000 10 15
 1M deep 100000 10 10000 10000 10 7"
 
-echo "Load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+echo "Load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc --all) cores, $(nproc) of them for this run"
 echo
 baselineColumns=""
 [ -n "$baseline" ] && baselineColumns=" baseline (min-max) | fsm2cpp / baseline |"
