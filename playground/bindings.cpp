@@ -1,5 +1,6 @@
 // The page's engine: the playground session behind the functions that the page's worker calls,
 // each returning plain JavaScript objects.
+#include "check/render.h"
 #include "playground/session.h"
 
 #include <emscripten/bind.h>
@@ -20,27 +21,28 @@ val spanValue(const EditorSpan& span) {
 
 val findingsValue(const std::vector<PageFinding>& findings) {
     val all = val::array();
-    for (const PageFinding& finding : findings) {
+    for (const PageFinding& page : findings) {
+        const EditorFinding& finding = page.finding;
         val shown = spanValue(finding.span);
-        shown.set("severity", finding.severity == Severity::ERROR ? "error" : "warning");
+        shown.set("severity", severityWord(finding.severity));
         shown.set("code", finding.code);
         shown.set("message", finding.message);
-        shown.set("text", finding.text);
+        shown.set("text", page.text);
         val notes = val::array();
-        for (const PageNote& note : finding.notes) {
-            val shownNote = spanValue(note.span);
-            shownNote.set("text", note.text);
+        for (std::size_t i = 0; i < finding.notes.size(); ++i) {
+            val shownNote = spanValue(finding.notes[i].span);
+            shownNote.set("text", page.noteTexts[i]);
             notes.call<void>("push", shownNote);
         }
         shown.set("notes", notes);
         val fixes = val::array();
-        for (const PageFix& fix : finding.fixes) {
+        for (const EditorFix& fix : finding.fixes) {
             val repair = val::object();
             repair.set("title", fix.title);
             val edits = val::array();
-            for (const PageEdit& edit : fix.edits) {
+            for (const EditorEdit& edit : fix.edits) {
                 val change = spanValue(edit.span);
-                change.set("insert", edit.replacement);
+                change.set("insert", edit.newText);
                 edits.call<void>("push", change);
             }
             repair.set("edits", edits);

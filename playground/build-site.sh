@@ -43,7 +43,7 @@ NODE_PATH=/usr/share/nodejs
 export NODE_PATH
 say "configuring the engine's WebAssembly build (emcmake, in $work/engine)"
 quietly configure emcmake cmake -S "$source" -B "$work/engine" -DFSM2CPP_PLAYGROUND=ON \
-    -DFSM2CPP_WERROR=ON -DCMAKE_BUILD_TYPE=Release -Dnlohmann_json_DIR="$source/playground/cmake"
+    -DFSM2CPP_WERROR=ON -DCMAKE_BUILD_TYPE=Release
 say "compiling the engine to WebAssembly, the longest step (its log: $work/build.log)"
 # Each library as it is done; the compiler's own output goes to the log, shown on a failure.
 {

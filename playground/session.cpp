@@ -1,61 +1,19 @@
 #include "playground/session.h"
 
 #include "analysis/fixed_texts.h"
+#include "check/render.h"
 #include "dotgen/dot_writer.h"
 #include "dotgen/mermaid_writer.h"
 #include "playground/neighbourhood.h"
-#include "source/line_table.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace fsm2cpp {
 
 namespace {
 
-// The UTF-16 code units before each byte offset of a UTF-8 text; the identity for ASCII.
-class Utf16Offsets {
-  public:
-    explicit Utf16Offsets(std::string_view text) {
-        bool ascii = std::all_of(text.begin(), text.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (ascii)
-            return;
-        before_.reserve(text.size() + 1);
-        std::size_t units = 0;
-        for (char c : text) {
-            before_.push_back(units);
-            unsigned char byte = static_cast<unsigned char>(c);
-            if (byte >= 0xf0)
-                units += 2; // a character beyond the BMP is a surrogate pair
-            else if (byte < 0x80 || byte >= 0xc0)
-                units += 1; // a continuation byte adds nothing
-        }
-        before_.push_back(units);
-    }
-
-    std::size_t of(std::size_t byteOffset) const {
-        if (before_.empty())
-            return byteOffset;
-        return before_[std::min(byteOffset, before_.size() - 1)];
-    }
-
-  private:
-    std::vector<std::size_t> before_;
-};
-
-const char* severityWord(Severity severity) {
-    return severity == Severity::ERROR ? "error" : "warning";
-}
-
 std::string locus(const SourcePlace& place) {
     return std::to_string(place.line) + ":" + std::to_string(std::max(place.firstColumn, 1)) + ":";
-}
-
-EditorSpan spanOf(const SourcePlace& place, const LineTable& lines, const Utf16Offsets& units) {
-    std::size_t begin = lines.beginOf(place);
-    std::size_t end = std::max(begin, lines.endOf(place));
-    return {units.of(begin), units.of(end)};
 }
 
 // Whether fsm2cpp would report the diagnostic while reading the text after the closing "}":
@@ -160,29 +118,14 @@ FormatOutcome PlaygroundSession::format(const std::string& rawText) const {
 
 void PlaygroundSession::collectFindings(const CheckResult& result) {
     findings_.clear();
-    LineTable lines(raw_, PositionEncoding::UTF8);
-    Utf16Offsets units(raw_);
-    for (const Finding& finding : result.findings) {
+    LineTable lines(raw_, PositionEncoding::UTF16);
+    for (EditorFinding& finding : editorFindings(result, lines, LineEnds::LINE_FEED)) {
         PageFinding shown;
-        shown.severity = finding.severity;
-        shown.code = finding.code;
-        shown.message = finding.message;
         shown.text = locus(finding.place) + " " + severityWord(finding.severity) + ": " +
                      finding.message + " [" + finding.code + "]";
-        shown.span = spanOf(finding.place, lines, units);
-        for (const FindingNote& note : finding.notes)
-            shown.notes.push_back(
-                {spanOf(note.place, lines, units), locus(note.place) + " note: " + note.message});
-        for (const FixIt& fix : finding.fixes) {
-            PageFix repair{fix.title, {}};
-            for (const TextEdit& edit : fix.edits) {
-                std::size_t from = lines.beginOf({edit.line, edit.column, edit.column});
-                std::size_t to = lines.beginOf({edit.endLine, edit.endColumn, edit.endColumn});
-                repair.edits.push_back(
-                    {{units.of(from), units.of(std::max(from, to))}, edit.replacement});
-            }
-            shown.fixes.push_back(std::move(repair));
-        }
+        for (const EditorNote& note : finding.notes)
+            shown.noteTexts.push_back(locus(note.place) + " note: " + note.message);
+        shown.finding = std::move(finding);
         findings_.push_back(std::move(shown));
     }
 }

@@ -8,6 +8,7 @@
 #include "check/checker.h"
 #include "check/runnable.h"
 #include "codegen/generator.h"
+#include "editor/features.h"
 #include "format/format.h"
 #include "sim/simulator.h"
 #include "sim/table.h"
@@ -20,36 +21,12 @@
 
 namespace fsm2cpp {
 
-// A stretch of the editor's text, counted in UTF-16 code units as the page's editor counts.
-struct EditorSpan {
-    std::size_t from = 0;
-    std::size_t to = 0;
-};
-
-struct PageNote {
-    EditorSpan span;
-    std::string text; // "LINE:COL: note: message"
-};
-
-// One change of a repair, in the editor's offsets.
-struct PageEdit {
-    EditorSpan span;
-    std::string replacement;
-};
-
-struct PageFix {
-    std::string title;
-    std::vector<PageEdit> edits;
-};
-
+// One finding as the page shows it: its spans and fixes in UTF-16 code units, as the page's
+// editor counts, and its lines in fsmcheck's words.
 struct PageFinding {
-    Severity severity = Severity::ERROR;
-    std::string code;
-    std::string message;
-    std::string text; // fsmcheck's "LINE:COL: severity: message [code]"
-    EditorSpan span;
-    std::vector<PageNote> notes;
-    std::vector<PageFix> fixes; // fsmcheck's mechanical repairs
+    EditorFinding finding;
+    std::string text;                   // "LINE:COL: severity: message [code]"
+    std::vector<std::string> noteTexts; // "LINE:COL: note: message", one for each note
 };
 
 // fsm2cpp's files: written when fsm2cpp gets through the description's closing "}" and its

@@ -1,5 +1,7 @@
 #include "server/dispatch.h"
 
+#include <nlohmann/json.hpp>
+
 namespace fsm2cpp {
 
 namespace {

@@ -89,10 +89,6 @@ class EditedText {
 
 } // namespace
 
-Snapshot::Snapshot(std::string text, PositionEncoding encoding)
-    : text_(std::move(text)), lines_(text_, encoding), analysis_(analyze(text_)),
-      findings_(checkAnalysis(analysis_, CheckOptions{})), index_(analysis_, lines_) {}
-
 std::string applyChanges(const Snapshot& snapshot, std::vector<TextChange> changes) {
     // Only the changes from the last whole new text on matter.
     auto first = changes.begin();

@@ -1,11 +1,8 @@
-// One open document. Each version of its text is analysed once, when it arrives: the line
-// table, the front end's analysis, fsmcheck's findings on it and the index of its names form a
-// snapshot that the diagnostics and every request on that version share.
+// One open document. Each version of its text is analysed once, when it arrives, into a
+// snapshot (editor/snapshot.h) that the diagnostics and every request on that version share.
 #pragma once
 
-#include "analysis/analysis.h"
-#include "check/checker.h"
-#include "server/index.h"
+#include "editor/snapshot.h"
 #include "source/line_table.h"
 
 #include <cstdint>
@@ -15,26 +12,6 @@
 #include <vector>
 
 namespace fsm2cpp {
-
-class Snapshot {
-  public:
-    Snapshot(std::string text, PositionEncoding encoding);
-    Snapshot(const Snapshot&) = delete;
-    Snapshot& operator=(const Snapshot&) = delete;
-
-    const std::string& text() const { return text_; }
-    const LineTable& lines() const { return lines_; }
-    const Analysis& analysis() const { return analysis_; }
-    const CheckResult& findings() const { return findings_; }
-    const DocumentIndex& index() const { return index_; }
-
-  private:
-    std::string text_; // as the client sent it
-    LineTable lines_;
-    Analysis analysis_;
-    CheckResult findings_;
-    DocumentIndex index_;
-};
 
 // One change of a didChange notification: a range and its new text, or a whole new text.
 struct TextChange {

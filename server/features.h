@@ -1,9 +1,11 @@
-// The language features. Each request handler takes the request's parameters with the snapshot
-// of the document it names and gives the protocol's result as JSON; positions come in and
-// ranges go out in the document's position encoding. server/dispatch.cpp lists them with
-// their methods and capabilities.
+// The language features as the protocol asks for them. Each request handler reads the request's
+// parameters, asks the editor layer (editor/features.h) for its values on the snapshot of the
+// document it names, and gives them as the protocol's JSON; positions come in and ranges go out
+// in the document's position encoding. server/dispatch.cpp lists them with their methods and
+// capabilities.
 #pragma once
 
+#include "editor/features.h"
 #include "server/document.h"
 #include "server/protocol.h"
 
@@ -24,25 +26,9 @@ struct Request {
     DocumentCache& cache;
 };
 
-// Helpers the features share.
-
-// The name the parser took at the position, a character past its line's end standing for
-// that end; none on a line that does not exist.
-std::optional<IndexedToken> nameAtPosition(const Snapshot& snapshot,
-                                           const ProtocolPosition& position);
-// params.position
-ProtocolPosition requestPosition(const Request& request);
-ProtocolRange rangeOf(const Snapshot& snapshot, const IndexedToken& token);
-// Whether a rename, references and highlight apply to names of the kind.
-bool isRenameable(NameKind kind);
-// A name in backquotes, for Markdown.
-std::string codeSpan(std::string_view name);
-// "super state" or "state", and the super state it derives from.
-std::string describeKind(const State& state);
-
 // fsmcheck's findings as diagnostics, each note as related information in the same document.
 Json diagnosticsOf(const Snapshot& snapshot, const std::string& uri);
-Json diagnosticOf(const Snapshot& snapshot, const std::string& uri, const Finding& finding);
+Json diagnosticOf(const EditorFinding& finding, const std::string& uri);
 
 // The fixes of the findings whose ranges meet the request's range, each a quick fix that
 // carries its diagnostic and its edit of the document.
@@ -86,7 +72,7 @@ Json inlayHints(const Request& request);
 
 // The semantic tokens of the whole document, as JSON text; and as the edits from those last
 // sent (previousResultId), or the whole again when those are not the last. The legend's types
-// are in the order of semantic_tokens.cpp's TokenType.
+// are in the order of editor/features.h's SemanticTokenType.
 inline constexpr std::string_view semanticTokensOptions =
     R"({"legend": {"tokenTypes": ["keyword", "namespace", "type", "class", "interface", "event",)"
     R"( "function", "string", "comment"], "tokenModifiers": ["declaration"]},)"

@@ -1,5 +1,7 @@
 #include "server/protocol.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <climits>
 

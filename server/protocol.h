@@ -1,11 +1,12 @@
 // The protocol's vocabulary as the features use it: JSON values, positions and ranges in the
 // document's encoding, the error codes, and readers of a request's parameters that refuse a
-// malformed one with an error answer.
+// malformed one with an error answer. Only the JSON library's declarations come with it: the
+// files that build or read JSON include the library itself.
 #pragma once
 
 #include "source/line_table.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <string>

@@ -3,7 +3,14 @@
 #include "server/dispatch.h"
 #include "server/messages.h"
 
+#include <nlohmann/json.hpp>
+
 namespace fsm2cpp {
+
+struct LanguageServer::Answer {
+    Json value;
+    std::optional<std::string> text;
+};
 
 namespace {
 

@@ -29,10 +29,7 @@ class LanguageServer {
 
   private:
     // A request's result: a value, or JSON text for one too large to build as a value first.
-    struct Answer {
-        Json value;
-        std::optional<std::string> text;
-    };
+    struct Answer;
 
     Answer handleRequest(const std::string& method, const Json& params);
     // A notification's texts are moved out of its parameters.

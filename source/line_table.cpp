@@ -90,6 +90,11 @@ std::size_t LineTable::utf16UnitsBefore(std::size_t offset) const {
     return units;
 }
 
+std::size_t LineTable::unitsBefore(std::size_t offset) const {
+    offset = std::min(offset, text_.size());
+    return encoding_ == PositionEncoding::UTF8 ? offset : utf16UnitsBefore(offset);
+}
+
 std::size_t LineTable::frontEndOffset(int line, int column) const {
     if (line < 1)
         return 0;

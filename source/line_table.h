@@ -71,6 +71,12 @@ class LineTable {
     // for its end.
     bool hasLine(const ProtocolPosition& position) const;
 
+    // The code units of the table's encoding in the text before the offset: its bytes in UTF-8,
+    // its UTF-16 code units in UTF-16 (a character the offset falls inside counted whole). An
+    // offset past the end counts the whole text. Editors that address a text by one number
+    // from its start, as the playground's does, take this.
+    std::size_t unitsBefore(std::size_t offset) const;
+
     std::size_t textSize() const { return text_.size(); }
     PositionEncoding encoding() const { return encoding_; }
     int lineCount() const { return int(protocolLineStarts_.size()); }

@@ -5,6 +5,8 @@
 #include "annotations.h"
 #include "server/features.h"
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 struct FeatureFixture {

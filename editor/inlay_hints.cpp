@@ -1,4 +1,4 @@
-#include "server/features.h"
+#include "editor/features.h"
 
 #include <set>
 
@@ -27,16 +27,14 @@ std::size_t inheritedTransitions(const State& state, std::size_t& budget) {
 
 } // namespace
 
-Json inlayHints(const Request& request) {
-    const Snapshot& snapshot = request.snapshot;
+std::vector<InlayHint> inlayHints(const Snapshot& snapshot, const ProtocolRange& range) {
     const DocumentIndex& index = snapshot.index();
     const LineTable& lines = snapshot.lines();
-    ProtocolRange range = rangeOf(member(request.params, "range"));
     std::size_t begin = lines.offsetOf(range.start);
     std::size_t end = lines.offsetOf(range.end);
     const std::vector<Token>& tokens = index.analysis().tokens;
     std::size_t budget = walkBudget;
-    Json hints = Json::array();
+    std::vector<InlayHint> hints;
     for (const IndexedHead& head : index.heads()) {
         const State* state = head.state;
         if (state == nullptr || state->superState == nullptr || budget == 0)
@@ -49,12 +47,9 @@ Json inlayHints(const Request& request) {
         if (at < begin || at > end)
             continue;
         std::size_t count = inheritedTransitions(*state, budget);
-        Json hint = Json::object();
-        hint["position"] = toJson(lines.positionOf(at));
-        hint["label"] = std::to_string(count) +
-                        (count == 1 ? " inherited transition" : " inherited transitions");
-        hint["paddingLeft"] = true;
-        hints.push_back(std::move(hint));
+        hints.push_back({lines.positionOf(at),
+                         std::to_string(count) +
+                             (count == 1 ? " inherited transition" : " inherited transitions")});
     }
     return hints;
 }

@@ -1,4 +1,4 @@
-#include "server/names.h"
+#include "editor/names.h"
 
 #include "check/cxx_names.h"
 #include "language/token.h"

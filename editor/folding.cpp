@@ -1,17 +1,8 @@
-#include "server/features.h"
+#include "editor/features.h"
 
 namespace fsm2cpp {
 
 namespace {
-
-Json foldingRange(int startLine, int endLine, const char* kind) {
-    Json range = Json::object();
-    range["startLine"] = startLine;
-    range["endLine"] = endLine;
-    if (kind != nullptr)
-        range["kind"] = kind;
-    return range;
-}
 
 // Whether only blanks and one line feed lie between two pieces of the analysis's text.
 bool onTheNextLine(std::string_view text, std::size_t from, std::size_t to) {
@@ -26,7 +17,7 @@ bool onTheNextLine(std::string_view text, std::size_t from, std::size_t to) {
 }
 
 // Line comments on consecutive lines. (A block comment stands on one line.)
-void addCommentFolds(const Snapshot& snapshot, Json& ranges) {
+void addCommentFolds(const Snapshot& snapshot, std::vector<FoldingRange>& ranges) {
     const DocumentIndex& index = snapshot.index();
     const Analysis& analysis = index.analysis();
     const std::vector<Trivia>& trivia = analysis.trivia;
@@ -48,7 +39,7 @@ void addCommentFolds(const Snapshot& snapshot, Json& ranges) {
         int startLine = lineOf(trivia[i].offset);
         int endLine = lineOf(trivia[last].offset);
         if (endLine > startLine)
-            ranges.push_back(foldingRange(startLine, endLine, "comment"));
+            ranges.push_back({startLine, endLine, true});
         i = last;
     }
 }
@@ -63,11 +54,10 @@ bool startsItsLine(const Snapshot& snapshot, std::size_t offset) {
 
 } // namespace
 
-Json foldingRanges(const Request& request) {
-    const Snapshot& snapshot = request.snapshot;
+std::vector<FoldingRange> foldingRanges(const Snapshot& snapshot) {
     const DocumentIndex& index = snapshot.index();
     const LineTable& lines = snapshot.lines();
-    Json ranges = Json::array();
+    std::vector<FoldingRange> ranges;
     // Each "{" with its "}", those after a stopped parse too, so that folding holds while the
     // description is being written. A closing brace at the start of its line stays in sight.
     std::vector<std::size_t> open;
@@ -81,7 +71,7 @@ Json foldingRanges(const Request& request) {
             int endLine = lines.positionOf(close).line - (startsItsLine(snapshot, close) ? 1 : 0);
             open.pop_back();
             if (endLine > startLine)
-                ranges.push_back(foldingRange(startLine, endLine, nullptr));
+                ranges.push_back({startLine, endLine, false});
         }
     }
     addCommentFolds(snapshot, ranges);

@@ -1,4 +1,5 @@
-#include "server/features.h"
+#include "editor/describe.h"
+#include "editor/features.h"
 
 #include <algorithm>
 #include <set>
@@ -148,11 +149,10 @@ std::string machineHover(const StateModel& model, std::string_view name) {
 
 } // namespace
 
-Json hover(const Request& request) {
-    const Snapshot& snapshot = request.snapshot;
-    std::optional<IndexedToken> token = nameAtPosition(snapshot, requestPosition(request));
+std::optional<HoverText> hoverAt(const Snapshot& snapshot, const ProtocolPosition& position) {
+    std::optional<IndexedToken> token = nameAtPosition(snapshot, position);
     if (!token)
-        return nullptr;
+        return std::nullopt;
     NameKind kind = nameKindOf(token->role);
     std::string text;
     if (kind == NameKind::STATE)
@@ -164,9 +164,8 @@ Json hover(const Request& request) {
     else if (token->role == TokenRole::MACHINE_NAME)
         text = machineHover(snapshot.index().model(), token->text);
     else
-        return nullptr;
-    return {{"contents", {{"kind", "markdown"}, {"value", text}}},
-            {"range", toJson(rangeOf(snapshot, *token))}};
+        return std::nullopt;
+    return HoverText{std::move(text), spanOf(snapshot, *token)};
 }
 
 } // namespace fsm2cpp

@@ -1,19 +1,18 @@
 #include "check/render.h"
+#include "editor/features.h"
 #include "format/format.h"
 #include "format/unified_diff.h"
-#include "server/features.h"
-#include "server/uri.h"
 
 namespace fsm2cpp {
 
 namespace {
 
 // The refusal of a text that does not parse: fsmcheck's first error, as it names the file.
-[[noreturn]] void refuse(const Request& request) {
-    std::optional<std::string> path = pathOfFileUri(request.uri);
-    std::string name = path ? path->substr(path->rfind('/') + 1) : request.uri;
-    std::string message = notFormattedMessage(request.snapshot.analysis(), name);
-    throw RequestError{REQUEST_FAILED, "not formatted: " + message.substr(0, message.find('\n'))};
+FormatEdits refusal(const Snapshot& snapshot, std::string_view fileName) {
+    std::string message = notFormattedMessage(snapshot.analysis(), std::string(fileName));
+    FormatEdits refused;
+    refused.refusal = "not formatted: " + message.substr(0, message.find('\n'));
+    return refused;
 }
 
 // The offsets where the text's lines start, a line being its bytes through its line feed,
@@ -30,35 +29,34 @@ std::vector<std::size_t> lineStarts(std::string_view text) {
 
 // The edits that turn the document's text into the other, line by line: only the lines
 // that differ are replaced.
-Json lineEdits(const Snapshot& snapshot, std::string_view after) {
+FormatEdits lineEdits(const Snapshot& snapshot, std::string_view after) {
     const std::string& before = snapshot.text();
     std::vector<std::size_t> oldStarts = lineStarts(before);
     std::vector<std::size_t> newStarts = lineStarts(after);
     auto startOf = [](const std::vector<std::size_t>& starts, std::size_t line) {
         return starts[std::min(line, starts.size() - 1)];
     };
-    Json edits = Json::array();
+    FormatEdits edits;
+    edits.formatted = true;
     for (const LineChange& change : changedLines(before, after)) {
         std::size_t begin = startOf(oldStarts, change.oldFirst);
         std::size_t end = startOf(oldStarts, change.oldFirst + change.oldCount);
         std::size_t newBegin = startOf(newStarts, change.newFirst);
         std::size_t newEnd = startOf(newStarts, change.newFirst + change.newCount);
-        Json edit = Json::object();
-        edit["range"] = toJson(snapshot.lines().rangeOf(begin, end));
-        edit["newText"] = after.substr(newBegin, newEnd - newBegin);
-        edits.push_back(std::move(edit));
+        edits.edits.push_back({spanOf(snapshot.lines(), begin, end),
+                               std::string(after.substr(newBegin, newEnd - newBegin))});
     }
     return edits;
 }
 
-// The formatted text in the client's form (its line ends, and the bytes after a byte 26).
-std::string formattedText(const Request& request) {
-    const Snapshot& snapshot = request.snapshot;
+// The formatted text in the editor's form (its line ends, and the bytes after a byte 26); none
+// for a text that does not parse.
+std::optional<std::string> formattedText(const Snapshot& snapshot) {
     if (!canFormat(snapshot.analysis()))
-        refuse(request);
+        return std::nullopt;
     FormatOutcome outcome = formatText(snapshot.analysis(), snapshot.text());
     if (!outcome.formatted)
-        refuse(request);
+        return std::nullopt;
     return std::move(outcome.text);
 }
 
@@ -92,22 +90,30 @@ bool touchedTokens(const DocumentIndex& index, std::size_t begin, std::size_t en
 
 } // namespace
 
-Json formatting(const Request& request) {
-    return lineEdits(request.snapshot, formattedText(request));
+FormatEdits formattingEdits(const Snapshot& snapshot, std::string_view fileName) {
+    std::optional<std::string> formatted = formattedText(snapshot);
+    if (!formatted)
+        return refusal(snapshot, fileName);
+    return lineEdits(snapshot, *formatted);
 }
 
 // The whole document is formatted, and only the stretch between the touched parts' outer
 // neighbours is taken from the result: its tokens are the same, in the same order, so the k-th
 // token of one text is the k-th of the other.
-Json rangeFormatting(const Request& request) {
-    const Snapshot& snapshot = request.snapshot;
+FormatEdits rangeFormattingEdits(const Snapshot& snapshot, std::string_view fileName,
+                                 const ProtocolRange& range) {
     const DocumentIndex& index = snapshot.index();
-    std::string formatted = formattedText(request);
-    ProtocolRange range = rangeOf(member(request.params, "range"));
+    std::optional<std::string> formattedOrNot = formattedText(snapshot);
+    if (!formattedOrNot)
+        return refusal(snapshot, fileName);
+    const std::string& formatted = *formattedOrNot;
     std::size_t first = 0, last = 0;
     if (!touchedTokens(index, snapshot.lines().offsetOf(range.start),
-                       snapshot.lines().offsetOf(range.end), first, last))
-        return Json::array();
+                       snapshot.lines().offsetOf(range.end), first, last)) {
+        FormatEdits none;
+        none.formatted = true;
+        return none;
+    }
     LineTable formattedLines(formatted, snapshot.lines().encoding());
     Analysis analysis = analyze(formatted);
     DocumentIndex after(analysis, formattedLines);

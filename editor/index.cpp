@@ -1,4 +1,4 @@
-#include "server/index.h"
+#include "editor/index.h"
 
 #include <algorithm>
 

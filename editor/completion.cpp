@@ -1,4 +1,4 @@
-#include "server/features.h"
+#include "editor/features.h"
 
 #include <algorithm>
 #include <set>
@@ -7,32 +7,7 @@ namespace fsm2cpp {
 
 namespace {
 
-enum CompletionItemKind {
-    FUNCTION_ITEM = 3,
-    CLASS_ITEM = 7,
-    INTERFACE_ITEM = 8,
-    KEYWORD_ITEM = 14,
-    EVENT_ITEM = 23
-};
-
-struct Item {
-    std::string label;
-    int kind;
-    std::string detail;
-};
-
-Json completionItems(const std::vector<Item>& items) {
-    Json answer = Json::array();
-    for (const Item& item : items) {
-        Json json = Json::object();
-        json["label"] = item.label;
-        json["kind"] = item.kind;
-        if (!item.detail.empty())
-            json["detail"] = item.detail;
-        answer.push_back(std::move(json));
-    }
-    return answer;
-}
+using Item = Completion;
 
 // A state declared by a head, in the model or in the tokens after a stopped parse.
 struct DeclaredState {
@@ -83,7 +58,8 @@ std::vector<Item> stateItems(const DocumentIndex& index, bool abstract) {
     std::vector<Item> items;
     for (const DeclaredState& state : declaredStates(index))
         if (state.abstract == abstract)
-            items.push_back({std::string(state.name), abstract ? INTERFACE_ITEM : CLASS_ITEM,
+            items.push_back({std::string(state.name),
+                             abstract ? CompletionKind::INTERFACE : CompletionKind::CLASS,
                              abstract ? "super state" : "state"});
     return items;
 }
@@ -113,7 +89,7 @@ std::vector<Item> inheritedEvents(const State* state) {
             written.push_back(at);
         for (auto at = written.rbegin(); at != written.rend(); ++at)
             if (seen.insert((*at)->event->name()).second)
-                items.push_back({std::string((*at)->event->name()), EVENT_ITEM,
+                items.push_back({std::string((*at)->event->name()), CompletionKind::EVENT,
                                  "inherited from " + std::string(owner->name->name())});
     }
     return items;
@@ -122,7 +98,7 @@ std::vector<Item> inheritedEvents(const State* state) {
 std::vector<Item> actionItems(const StateModel& model) {
     std::vector<Item> items;
     for (const NameEntry* entry = model.actionNames.first(); entry != nullptr; entry = entry->next)
-        items.push_back({std::string(entry->name()), FUNCTION_ITEM, "action"});
+        items.push_back({std::string(entry->name()), CompletionKind::FUNCTION, "action"});
     std::reverse(items.begin(), items.end()); // registered newest first
     return items;
 }
@@ -159,45 +135,43 @@ bool endsTransitionOrOpensBlock(const std::vector<Token>& tokens, std::size_t nu
 
 } // namespace
 
-Json completion(const Request& request) {
-    const Snapshot& snapshot = request.snapshot;
-    ProtocolPosition position = requestPosition(request);
+std::vector<Completion> completionsAt(const Snapshot& snapshot, const ProtocolPosition& position) {
     if (!snapshot.lines().hasLine(position))
-        return Json::array();
+        return {};
     const DocumentIndex& index = snapshot.index();
     std::size_t offset = snapshot.lines().offsetOf(position);
     // Nothing is offered in a comment or a version line's text.
     std::optional<IndexedToken> holding = index.tokenHolding(offset);
     if (index.commentAround(index.analysisOffsetOf(offset)) != nullptr ||
         (holding && holding->code == VERSION_LINE))
-        return Json::array();
+        return {};
     // The word being typed, if any, is replaced by the item: the context is the token before it.
     std::optional<IndexedToken> word = index.nameAt(offset);
     std::optional<IndexedToken> before = index.tokenBefore(word ? word->begin : offset);
     int previous = before ? before->code : 0;
     if (offset <= index.headerEnd()) {
         if (previous == INITIAL_KW)
-            return completionItems(stateItems(index, false));
+            return stateItems(index, false);
         if (previous == FSMNAME_KW || previous == CONTEXT_KW || previous == HEADER_KW)
-            return Json::array();
+            return {};
         std::vector<Item> keywords;
         for (const char* keyword : {"FSMName", "Context", "Initial", "Header", "Version"})
-            keywords.push_back({keyword, KEYWORD_ITEM, ""});
-        return completionItems(keywords);
+            keywords.push_back({keyword, CompletionKind::KEYWORD, ""});
+        return keywords;
     }
     // Past a syntax error the parser took no token, so nothing tells what may stand there.
     if (!before || (!index.complete() && offset > index.stopOffset()))
-        return Json::array();
+        return {};
     if (previous == ':')
-        return completionItems(stateItems(index, true));
+        return stateItems(index, true);
     if (before->role == TokenRole::EVENT)
-        return completionItems(stateItems(index, false));
+        return stateItems(index, false);
     const std::vector<Token>& tokens = index.analysis().tokens;
     if (before->role == TokenRole::NEXT_STATE || inActionList(tokens, before->number))
-        return completionItems(actionItems(index.model()));
+        return actionItems(index.model());
     if (endsTransitionOrOpensBlock(tokens, before->number))
-        return completionItems(inheritedEvents(enclosingState(index, before->number)));
-    return Json::array();
+        return inheritedEvents(enclosingState(index, before->number));
+    return {};
 }
 
 } // namespace fsm2cpp
