@@ -1,8 +1,8 @@
 #include "check/fixes.h"
 
 #include "check/cxx_names.h"
-#include "check/edit_distance.h"
 #include "language/token.h"
+#include "source/edit_distance.h"
 #include "source/source_lines.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "check/edit_distance.h"
+#include "source/edit_distance.h"
 
 #include <algorithm>
 #include <vector>

@@ -6,17 +6,16 @@
 // state-by-event table. The output goes to standard output, fsmcheck's findings and fsmsim's
 // messages to standard error. No file is written but the stand-in context of --stub-context.
 #include "analysis/analysis.h"
-#include "check/edit_distance.h"
 #include "check/render.h"
 #include "check/runnable.h"
 #include "programs/common/command_line.h"
 #include "programs/common/process.h"
 #include "sim/paths.h"
+#include "sim/session.h"
 #include "sim/simulator.h"
 #include "sim/table.h"
 #include "sim/test_emitter.h"
-
-#include <nlohmann/json.hpp>
+#include "sim/trace_replay.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -75,22 +74,11 @@ constexpr const char* usageText =
     "standard output cannot be written; 2 a usage error, or a file that cannot be read or is\n"
     "not a trace.\n";
 
-constexpr const char* interactiveHelp =
-    "Type one or more events, separated by blanks, or a command:\n"
-    "  :events         the machine's events, and which the current state handles\n"
-    "  :states         the states the machine can be in\n"
-    "  :reset          back to the start state\n"
-    "  :force STATE    make STATE the current state\n"
-    "  :help           this text\n"
-    "  :quit           leave (so does Ctrl-D)\n"
-    "Ctrl-C drops the line being typed.\n";
-
 enum class Mode { RUN, COVER, REPLAY, LIST_EVENTS, PATHS, EMIT_TEST, TABLE };
-enum class Format { TEXT, JSON };
 
 struct Settings {
     Mode mode = Mode::RUN;
-    Format format = Format::TEXT;
+    TraceFormat format = TraceFormat::TEXT;
     bool warnings = true;
     std::string file;
     bool haveFile = false;
@@ -104,31 +92,6 @@ struct Settings {
 
 constexpr int usageStatus = 2;
 constexpr int failedStatus = 1;
-
-// Text from the user as a message shows it: every byte that is not printable ASCII as \xNN, so
-// that no byte of it reaches the terminal as a control and none cuts the message short.
-void appendEscaped(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte >= 32 && byte < 127) {
-            out += c;
-        } else {
-            out += "\\x";
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        }
-    }
-}
-
-constexpr std::size_t nameShown = 80; // the bytes of a name that a message shows at most
-
-// A name from the user, in single quotes and escaped; a long one cut, with "..." after it.
-std::string shown(std::string_view name) {
-    std::string text = "'";
-    appendEscaped(text, name.substr(0, nameShown));
-    return text + (name.size() > nameShown ? "'..." : "'");
-}
 
 // Writes a line to standard error whole, whatever bytes it holds.
 void writeError(const std::string& line) {
@@ -180,10 +143,8 @@ class Output {
     exitProgram(output.finish(0));
 }
 
-[[noreturn]] void usageError(const std::string& message) {
-    std::string text = "fsmsim: " + message + "\nTry 'fsmsim --help' for more information.\n";
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    exitProgram(usageStatus);
+[[noreturn]] void usageError(const std::string& problem) {
+    exitWithUsageError("fsmsim", problem);
 }
 
 // The option that chose a mode other than running events.
@@ -217,92 +178,81 @@ void setMode(Settings& settings, Mode mode) {
     settings.mode = mode;
 }
 
-// The value of an option given as --NAME=VALUE or as --NAME VALUE, as fsm2dot takes it; false
-// when argv[i] is not that option. An empty or missing value is a usage error that says how to
-// give one.
-bool optionValue(const char* name, const char* needed, int argc, char** argv, int& i,
-                 std::string& value) {
-    std::string_view argument = argv[i];
-    std::size_t length = std::strlen(name);
-    if (argument.substr(0, length) != name || (argument.size() > length && argument[length] != '='))
-        return false;
-    if (argument.size() > length)
-        value = argument.substr(length + 1);
-    else if (i + 1 < argc)
-        value = argv[++i];
-    else
-        value.clear();
-    if (value.empty())
-        usageError(std::string(name) + " needs " + needed);
-    return true;
+const std::vector<OptionSpec> options = {
+    {"format", OptionValue::REQUIRED, {}, "a format: --format=text or --format=json"},
+    {"paths", OptionValue::OPTIONAL},
+    {"emit-test", OptionValue::REQUIRED, {}, "a kind: --emit-test=gtest or --emit-test=plain"},
+    {"stub-context", OptionValue::REQUIRED, {}, "a directory: --stub-context=DIR"},
+    {"table"},
+    {"cover"},
+    {"list-events"},
+    {"replay", OptionValue::REQUIRED, {}, "a trace: --replay=TRACE"},
+    {"no-warnings"},
+};
+
+// Takes one option into the settings, in the order given.
+void takeOption(const GivenOption& option, Settings& settings) {
+    const std::string value = option.value.value_or("");
+    if (option.name == "format") {
+        if (value != "text" && value != "json")
+            usageError("--format takes text or json, not " + quotedArgument(value));
+        settings.format = value == "json" ? TraceFormat::JSON : TraceFormat::TEXT;
+        settings.formatGiven = true;
+    } else if (option.name == "paths") {
+        if (option.value && value != "all")
+            usageError("--paths takes nothing or =all, not " + quotedArgument(value));
+        setMode(settings, Mode::PATHS);
+        settings.errorPaths = option.value.has_value();
+    } else if (option.name == "emit-test") {
+        if (value != "gtest" && value != "plain")
+            usageError("--emit-test takes gtest or plain, not " + quotedArgument(value));
+        setMode(settings, Mode::EMIT_TEST);
+        settings.framework = value == "gtest" ? TestFramework::GTEST : TestFramework::PLAIN;
+    } else if (option.name == "stub-context") {
+        settings.stubDirectory = value;
+    } else if (option.name == "table") {
+        setMode(settings, Mode::TABLE);
+    } else if (option.name == "cover") {
+        setMode(settings, Mode::COVER);
+    } else if (option.name == "list-events") {
+        setMode(settings, Mode::LIST_EVENTS);
+    } else if (option.name == "replay") {
+        setMode(settings, Mode::REPLAY);
+        settings.trace = value;
+    } else if (option.name == "no-warnings") {
+        settings.warnings = false;
+    }
 }
 
-// Options may stand anywhere before "--"; the first other argument is FILE, the rest events.
+// The first operand is FILE, the rest events.
 Settings readArguments(int argc, char** argv) {
+    CommandLine line = readCommandLine(argc, argv, options);
+    if (line.help)
+        writeAndExit(usageText);
+    if (line.version)
+        writeAndExit(versionText("fsmsim"));
+    if (!line.problem.empty())
+        usageError(line.problem);
     Settings settings;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        std::string value;
-        bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
-        if (!isOption) {
-            if (settings.haveFile)
-                settings.events.push_back(argument);
-            else
-                settings.file = argument;
-            settings.haveFile = true;
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--help") {
-            writeAndExit(usageText);
-        } else if (argument == "--version") {
-            writeAndExit(versionText("fsmsim"));
-        } else if (optionValue("--format", "a format: --format=text or --format=json", argc, argv,
-                               i, value)) {
-            if (value != "text" && value != "json")
-                usageError("--format takes text or json, not " + shown(value));
-            settings.format = value == "json" ? Format::JSON : Format::TEXT;
-            settings.formatGiven = true;
-        } else if (argument == "--paths" || argument.rfind("--paths=", 0) == 0) {
-            if (argument != "--paths" && argument != "--paths=all")
-                usageError("--paths takes nothing or =all, not " + shown(argument.substr(8)));
-            setMode(settings, Mode::PATHS);
-            settings.errorPaths = argument == "--paths=all";
-        } else if (optionValue("--emit-test", "a kind: --emit-test=gtest or --emit-test=plain",
-                               argc, argv, i, value)) {
-            if (value != "gtest" && value != "plain")
-                usageError("--emit-test takes gtest or plain, not " + shown(value));
-            setMode(settings, Mode::EMIT_TEST);
-            settings.framework = value == "gtest" ? TestFramework::GTEST : TestFramework::PLAIN;
-        } else if (optionValue("--stub-context", "a directory: --stub-context=DIR", argc, argv, i,
-                               value)) {
-            settings.stubDirectory = value;
-        } else if (argument == "--table") {
-            setMode(settings, Mode::TABLE);
-        } else if (argument == "--cover") {
-            setMode(settings, Mode::COVER);
-        } else if (argument == "--list-events") {
-            setMode(settings, Mode::LIST_EVENTS);
-        } else if (optionValue("--replay", "a trace: --replay=TRACE", argc, argv, i, value)) {
-            setMode(settings, Mode::REPLAY);
-            settings.trace = value;
-        } else if (argument == "--no-warnings") {
-            settings.warnings = false;
-        } else {
-            usageError("unrecognized option " + shown(argument));
-        }
+    for (const GivenOption& option : line.options)
+        takeOption(option, settings);
+    settings.haveFile = !line.operands.empty();
+    if (settings.haveFile) {
+        settings.file = line.operands.front();
+        settings.events.assign(line.operands.begin() + 1, line.operands.end());
     }
     if (!settings.haveFile)
         usageError("no FILE: name the description's file, or - for standard input");
     if (settings.mode != Mode::RUN && !settings.events.empty())
         usageError(optionOf(settings.mode) + " takes no EVENT");
-    if (settings.mode == Mode::REPLAY && settings.format == Format::JSON)
+    if (settings.mode == Mode::REPLAY && settings.format == TraceFormat::JSON)
         usageError("--format=json and --replay cannot go together: the replay's report is text");
-    if (settings.mode == Mode::LIST_EVENTS && settings.format == Format::JSON)
+    if (settings.mode == Mode::LIST_EVENTS && settings.format == TraceFormat::JSON)
         usageError("--format=json and --list-events cannot go together: the list is text");
     if (!settings.stubDirectory.empty() && settings.mode != Mode::EMIT_TEST)
         usageError("--stub-context goes with --emit-test: the stand-in is for its test");
-    if (settings.mode == Mode::PATHS && settings.formatGiven && settings.format == Format::TEXT)
+    if (settings.mode == Mode::PATHS && settings.formatGiven &&
+        settings.format == TraceFormat::TEXT)
         usageError("--format=text and --paths cannot go together: the paths are JSON Lines");
     if (settings.mode == Mode::EMIT_TEST && settings.formatGiven)
         usageError("--format and --emit-test cannot go together: the test is C++");
@@ -400,19 +350,6 @@ class LineReader {
     int errorNumber_ = 0;
 };
 
-std::vector<std::string_view> wordsOf(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    for (;;) {
-        at = line.find_first_not_of(" \t", at);
-        if (at == std::string_view::npos)
-            return words;
-        std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
-        words.push_back(line.substr(at, end - at));
-        at = end;
-    }
-}
-
 // The description, read and analysed; exits with status 2 when the file cannot be read.
 Analysis readDescription(const Settings& settings, const std::string& shownName) {
     bool standardInput = settings.file == "-";
@@ -453,100 +390,34 @@ void showFindings(CheckResult result, const std::string& file, bool warnings) {
     std::fputs(renderText(result, file, options).c_str(), stderr);
 }
 
-constexpr std::size_t eventsNamed = 20;
-
-// What fsmsim says of a name that is not one of the machine's names of a kind ("event", or
-// "concrete state"): those names, the first twenty, and the likeliest one meant.
-std::string notOneOfMessage(std::string_view name, const std::string& kind,
-                            const std::vector<std::string_view>& names,
-                            const std::string& machineName) {
-    std::string message = shown(name) + " is not " + (kind[0] == 'e' ? "an " : "a ") + kind +
-                          " of " + (machineName.empty() ? "the machine" : machineName);
-    if (names.empty())
-        return message + ", which has no " + kind + "s";
-    std::string_view nearest;
-    std::size_t nearestDistance = std::min<std::size_t>(2, name.size() / 2);
-    for (std::string_view candidate : names) {
-        std::size_t d = editDistance(name, candidate, nearestDistance);
-        if (d <= nearestDistance && (nearest.empty() || d < nearestDistance)) {
-            nearest = candidate;
-            nearestDistance = d;
-        }
-    }
-    if (!nearest.empty())
-        message += " (did you mean '" + std::string(nearest) + "'?)";
-    message += names.size() == 1 ? "; its " + kind + " is " : "; its " + kind + "s are ";
-    for (std::size_t i = 0; i < names.size() && i < eventsNamed; ++i)
-        message += (i > 0 ? ", " : "") + std::string(names[i]);
-    if (names.size() > eventsNamed)
-        message += " and " + std::to_string(names.size() - eventsNamed) + " more";
-    return message;
-}
-
-std::string notAnEventMessage(std::string_view name, const Simulator& simulator,
-                              const std::string& machineName) {
-    std::vector<std::string_view> names;
-    for (const EventStatus& event : simulator.events())
-        names.push_back(event.name);
-    return notOneOfMessage(name, "event", names, machineName);
-}
-
-// What fsmsim says of a name that cannot be forced: no state, or a super state.
-std::string notAStateMessage(std::string_view name, const Simulator& simulator,
-                             const std::string& machineName) {
-    if (simulator.isSuperState(name))
-        return shown(name) + " is a super state; the machine is only ever in a concrete state";
-    return notOneOfMessage(name, "concrete state", simulator.concreteStates(), machineName);
-}
-
+// The run of events: from the command line, from standard input, or typed at the prompt.
 struct Run {
     const Settings& settings;
     const StateModel& model;
-    Simulator simulator;
+    Session session;
     Output output;
 
     Run(const Settings& settings, const StateModel& model)
-        : settings(settings), model(model), simulator(model) {}
+        : settings(settings), model(model), session(model, settings.format) {}
 
     void writeStart() {
-        if (settings.format == Format::JSON)
-            appendStartJson(output.buffer(), simulator.currentState());
-        else
-            appendStartText(output.buffer(), simulator.currentState());
+        session.writeStart(output.buffer());
         output.written();
     }
-    // The record of a state made current by hand, which --replay makes current again.
-    void writeForce() {
-        if (settings.format == Format::JSON)
-            appendForceJson(output.buffer(), simulator.currentState());
-        else
-            appendForceText(output.buffer(), simulator.currentState());
-        output.written();
-    }
-    // Fires one event and writes its step; false, and nothing written, when it is no event.
-    bool step(std::string_view event) {
-        Step step = simulator.fire(event);
-        if (!step.isEvent)
-            return false;
-        if (settings.format == Format::JSON)
-            appendStepJson(output.buffer(), step);
-        else
-            appendStepText(output.buffer(), step);
-        output.written();
-        return true;
-    }
-    void sayNotAnEvent(std::string_view name) {
+    // Writes what the session says on standard error, after the trace so far.
+    void say(const std::string& messages) {
         output.flush();
-        writeError("fsmsim: " + notAnEventMessage(name, simulator, model.fsmName) + "\n");
+        writeError(messages);
     }
     // Runs one event of a script; false when the script ends there: the name is no event (the
     // status is then 1), or standard output failed.
     bool take(std::string_view event, int& status) {
-        if (!step(event)) {
-            sayNotAnEvent(event);
+        if (!session.step(event, output.buffer())) {
+            say("fsmsim: " + session.notAnEvent(event) + "\n");
             status = failedStatus;
             return false;
         }
+        output.written();
         return !output.failed();
     }
 };
@@ -567,32 +438,12 @@ int runScript(Run& run) {
                 if (!run.take(event, status))
                     return run.output.finish(status);
         if (reader.errorNumber() != 0) {
-            run.output.flush();
-            writeError(std::string("fsmsim: standard input: ") +
-                       std::strerror(reader.errorNumber()) + "\n");
+            run.say(std::string("fsmsim: standard input: ") + std::strerror(reader.errorNumber()) +
+                    "\n");
             return run.output.finish(usageStatus);
         }
     }
     return run.output.finish(status);
-}
-
-// Interactive use: a prompt with the current state and the events it handles.
-constexpr std::size_t promptEvents = 60; // the characters of events a prompt shows at most
-
-std::string promptFor(const Simulator& simulator) {
-    std::string handled;
-    std::size_t left = 0;
-    for (const EventStatus& event : simulator.events()) {
-        if (!event.handled)
-            continue;
-        if (handled.size() + event.name.size() > promptEvents)
-            ++left;
-        else
-            handled += (handled.empty() ? "" : " ") + std::string(event.name);
-    }
-    if (left > 0)
-        handled += " +" + std::to_string(left);
-    return std::string(simulator.currentState()) + " (" + handled + ")> ";
 }
 
 class LineSource {
@@ -609,36 +460,22 @@ class LineSource {
 
 #ifdef FSM2CPP_LINE_EDITING
 // What Tab completes: readline's callbacks take no context, so they find it here.
-const Simulator* completionSimulator = nullptr;
+const Session* completionSession = nullptr;
 std::vector<std::string> completionWords;
 
-char* nextCompletion(const char* text, int state) {
+char* nextCompletion(const char*, int state) {
     static std::size_t index;
     if (state == 0)
         index = 0;
-    std::size_t length = std::strlen(text);
-    while (index < completionWords.size()) {
-        const std::string& word = completionWords[index++];
-        if (word.compare(0, length, text) == 0)
-            return strdup(word.c_str());
-    }
+    if (index < completionWords.size())
+        return strdup(completionWords[index++].c_str());
     return nullptr;
 }
 
-const char* const commandWords[] = {":events", ":states", ":reset", ":force", ":help", ":quit"};
-
 char** complete(const char* text, int start, int) {
     rl_attempted_completion_over = 1;
-    completionWords.clear();
-    std::string before(rl_line_buffer, std::size_t(start));
-    if (start == 0 && text[0] == ':')
-        completionWords.assign(std::begin(commandWords), std::end(commandWords));
-    else if (before.rfind(":force", 0) == 0)
-        for (std::string_view state : completionSimulator->concreteStates())
-            completionWords.emplace_back(state);
-    else
-        for (const EventStatus& event : completionSimulator->events())
-            completionWords.emplace_back(event.name);
+    completionWords =
+        completionSession->completions(std::string_view(rl_line_buffer, std::size_t(start)), text);
     return rl_completion_matches(text, nextCompletion);
 }
 #endif
@@ -665,79 +502,6 @@ LineSource::Read LineSource::next(const std::string& prompt, std::string& line) 
 #endif
 }
 
-// Names one a line, each note in a column after the longest name (the longest of 40 bytes at
-// most; a longer name pushes its own note along).
-std::string listed(const std::vector<std::pair<std::string_view, std::string>>& names) {
-    constexpr std::size_t widest = 40;
-    std::size_t width = 0;
-    for (const auto& [name, note] : names)
-        width = std::max(width, std::min(name.size(), widest));
-    std::string out;
-    for (const auto& [name, note] : names) {
-        out += "  ";
-        out += name;
-        if (!note.empty())
-            out += std::string(width - std::min(name.size(), width) + 2, ' ') + note;
-        out += "\n";
-    }
-    return out;
-}
-
-void listEvents(Run& run) {
-    std::vector<std::pair<std::string_view, std::string>> names;
-    for (const EventStatus& event : run.simulator.events()) {
-        std::string note;
-        if (!event.handled)
-            note = "(not handled: FSMError)";
-        else if (event.by != run.simulator.currentState())
-            note = "(by " + std::string(event.by) + ")";
-        names.emplace_back(event.name, note);
-    }
-    run.output.flush();
-    writeError(names.empty() ? "  the machine has no events\n" : listed(names));
-}
-
-void listStates(Run& run) {
-    std::vector<std::pair<std::string_view, std::string>> names;
-    for (std::string_view state : run.simulator.concreteStates())
-        names.emplace_back(state, state == run.simulator.currentState() ? "(current)" : "");
-    run.output.flush();
-    writeError(listed(names));
-}
-
-void say(Run& run, const std::string& message) {
-    run.output.flush();
-    writeError(message + "\n");
-}
-
-// One command line; false for :quit.
-bool runCommand(Run& run, const std::vector<std::string_view>& words) {
-    std::string_view command = words[0];
-    if (command == ":quit" || command == ":q" || command == ":exit")
-        return false;
-    if (command == ":help") {
-        run.output.flush();
-        std::fputs(interactiveHelp, stderr);
-    } else if (command == ":events") {
-        listEvents(run);
-    } else if (command == ":states") {
-        listStates(run);
-    } else if (command == ":reset") {
-        run.simulator.reset();
-        run.writeStart();
-    } else if (command == ":force") {
-        if (words.size() != 2)
-            say(run, ":force takes one state: :force STATE");
-        else if (run.simulator.force(words[1]))
-            run.writeForce();
-        else
-            say(run, notAStateMessage(words[1], run.simulator, run.model.fsmName));
-    } else {
-        say(run, shown(command) + " is not a command; :help lists them");
-    }
-    return true;
-}
-
 // What Ctrl-C leaves on the line: the terminal itself echoes "^C" when it reads the line, but not
 // while libedit reads it.
 #ifdef FSM2CPP_LINE_EDITING
@@ -748,44 +512,32 @@ constexpr const char* interruptShown = "\n";
 
 int runInteractive(Run& run, const std::string& shownName) {
 #ifdef FSM2CPP_LINE_EDITING
-    completionSimulator = &run.simulator;
+    completionSession = &run.session;
     rl_attempted_completion_function = complete;
     rl_outstream = stderr; // the prompt and what is typed, beside fsmsim's other messages
 #endif
-    say(run, (run.model.fsmName.empty() ? std::string("The machine") : run.model.fsmName) +
-                 " from " + shownName + ". Type events, or :help.");
+    run.say(run.session.greeting(shownName));
     run.writeStart();
     catchInterrupts();
     LineSource source(run);
     std::string line;
     for (;;) {
-        LineSource::Read read = source.next(promptFor(run.simulator), line);
+        LineSource::Read read = source.next(run.session.prompt(), line);
         if (read == LineSource::Read::INTERRUPTED) {
             // Ctrl-C: the line is dropped; the prompt shows again on a line of its own.
-            run.output.flush();
-            writeError(interruptShown);
+            run.say(interruptShown);
             continue;
         }
         if (read == LineSource::Read::END) {
             // Ctrl-D: the shell's prompt starts on a line of its own.
-            run.output.flush();
-            writeError("\n");
+            run.say("\n");
             break;
         }
-        std::vector<std::string_view> words = wordsOf(line);
-        if (words.empty())
-            continue;
-        if (words[0][0] == ':') {
-            if (!runCommand(run, words))
-                break;
-            continue;
-        }
-        for (std::string_view event : words)
-            if (!run.step(event)) {
-                run.sayNotAnEvent(event);
-                break;
-            }
-        if (run.output.failed())
+        Session::Reply reply = run.session.typed(line, run.output.buffer());
+        run.output.written();
+        if (!reply.messages.empty())
+            run.say(reply.messages);
+        if (reply.quit || run.output.failed())
             break;
     }
     return run.output.finish(0);
@@ -817,7 +569,7 @@ std::string nothingToCoverNote(const StateModel& model, const std::string& shown
 int runCover(const Settings& settings, const StateModel& model, const std::string& shownName) {
     Coverage coverage = coverTransitions(model);
     Output output;
-    bool json = settings.format == Format::JSON;
+    bool json = settings.format == TraceFormat::JSON;
     for (const auto& sequence : coverage.sequences) {
         if (output.failed())
             break;
@@ -998,129 +750,41 @@ int runEmitTest(const Settings& settings, const StateModel& model, const std::st
 int runTable(const Settings& settings, const StateModel& model) {
     MachineTable table = machineTable(model);
     Output output;
-    output.buffer() = settings.format == Format::JSON ? tableJson(table) : tableMarkdown(table);
+    output.buffer() =
+        settings.format == TraceFormat::JSON ? tableJson(table) : tableMarkdown(table);
     return output.finish(0);
 }
 
-// --replay: each record of the trace against what the machine does.
-class Replay {
-  public:
-    Replay(const Settings& settings, const StateModel& model, Output& output)
-        : settings_(settings), model_(model), simulator_(model), output_(output) {}
-
-    int run() {
-        int descriptor =
-            settings_.trace == "-" ? 0 : open(settings_.trace.c_str(), O_RDONLY | O_CLOEXEC);
-        if (descriptor < 0)
-            return fail(usageStatus, shownTrace() + ": " + std::strerror(errno));
-        LineReader reader(descriptor, nullptr);
-        std::string line;
-        int status = -1;
-        while (status < 0 && reader.next(line)) {
-            ++lineNumber_;
-            if (line.find_first_not_of(" \t") != std::string::npos)
-                status = replayRecord(line);
-        }
-        if (descriptor != 0)
-            close(descriptor);
-        if (status >= 0)
-            return status;
-        if (reader.errorNumber() != 0)
-            return fail(usageStatus, shownTrace() + ": " + std::strerror(reader.errorNumber()));
-        if (records_ == 0)
-            return fail(usageStatus, shownTrace() + ": no records; a trace must start with " +
-                                         "{\"start\":STATE}, as fsmsim --format=json writes it");
-        output_.buffer() += shownTrace() + ": " + std::to_string(steps_) +
-                            (steps_ == 1 ? " step" : " steps") + " as recorded\n";
-        return 0;
-    }
-
-  private:
-    std::string shownTrace() const { return settings_.trace == "-" ? "<stdin>" : settings_.trace; }
-    std::string where() const { return shownTrace() + ":" + std::to_string(lineNumber_); }
-
-    int fail(int status, const std::string& message) {
-        output_.flush();
+// --replay: each record of the trace against what the machine does; the report on standard
+// output, a trace that cannot be read or is none on standard error.
+int runReplay(const Settings& settings, const StateModel& model, Output& output) {
+    std::string shownTrace = settings.trace == "-" ? "<stdin>" : settings.trace;
+    auto fail = [&](const std::string& message) {
+        output.flush();
         writeError("fsmsim: " + message + "\n");
-        return status;
+        return usageStatus;
+    };
+    int descriptor = settings.trace == "-" ? 0 : open(settings.trace.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return fail(shownTrace + ": " + std::strerror(errno));
+    TraceReplay replay(model, shownTrace);
+    LineReader reader(descriptor, nullptr);
+    std::string line;
+    ReplayVerdict verdict;
+    while (verdict.kind == ReplayVerdict::GOING && reader.next(line))
+        verdict = replay.line(line);
+    if (descriptor != 0)
+        close(descriptor);
+    if (verdict.kind == ReplayVerdict::GOING) {
+        if (reader.errorNumber() != 0)
+            return fail(shownTrace + ": " + std::strerror(reader.errorNumber()));
+        verdict = replay.end();
     }
-
-    // -1 to go on, else the exit status.
-    int replayRecord(const std::string& line) {
-        nlohmann::json expected = nlohmann::json::parse(line, nullptr, false);
-        if (expected.is_discarded() || !expected.is_object())
-            return fail(usageStatus, where() + ": a record must be a JSON object, one a line");
-        std::string kind;
-        if (std::string problem = kindOf(expected, kind); !problem.empty())
-            return fail(usageStatus, where() + ": " + problem);
-        if (records_++ == 0 && kind != "start")
-            return fail(usageStatus, where() + ": a trace must start with {\"start\":STATE}");
-        std::string actual;
-        if (kind == "start") {
-            simulator_.reset();
-            appendStartJson(actual, simulator_.currentState());
-        } else if (kind == "force") {
-            std::string state = expected["force"];
-            if (!simulator_.force(state))
-                return differs(line, notAStateMessage(state, simulator_, model_.fsmName) + "\n");
-            appendForceJson(actual, simulator_.currentState());
-        } else {
-            ++steps_;
-            std::string event = expected["event"];
-            Step step = simulator_.fire(event);
-            if (!step.isEvent)
-                return differs(line, notAnEventMessage(event, simulator_, model_.fsmName) + "\n");
-            appendStepJson(actual, step);
-        }
-        if (nlohmann::json::parse(actual) != expected)
-            return differs(line, actual);
-        return -1;
-    }
-
-    // Which kind of record it is: the one key of "start", "event" and "force" that it has,
-    // whose value must be a string. Empty when it is a record, else what it lacks.
-    static std::string kindOf(const nlohmann::json& record, std::string& kind) {
-        static constexpr const char* kinds[] = {"start", "event", "force"};
-        for (const char* key : kinds) {
-            auto value = record.find(key);
-            if (value == record.end())
-                continue;
-            if (!kind.empty())
-                return "a record must have just one of \"start\", \"event\" and \"force\"";
-            if (!value->is_string())
-                return "\"" + std::string(key) + "\" must be a string, not " +
-                       withArticle(value->type_name());
-            kind = key;
-        }
-        if (kind.empty())
-            return "a record must have \"start\", \"event\" or \"force\"";
-        return "";
-    }
-    static std::string withArticle(std::string_view typeName) {
-        if (typeName == "null")
-            return "null";
-        return (typeName[0] == 'a' || typeName[0] == 'o' ? "an " : "a ") + std::string(typeName);
-    }
-
-    int differs(const std::string& expected, const std::string& actual) {
-        std::string_view trimmed = expected;
-        trimmed.remove_prefix(trimmed.find_first_not_of(" \t"));
-        trimmed = trimmed.substr(0, trimmed.find_last_not_of(" \t") + 1);
-        std::string& out = output_.buffer();
-        out += where() + ": the machine differs from the trace\n  expected: ";
-        appendEscaped(out, trimmed);
-        out += "\n  actual:   " + actual;
-        return failedStatus;
-    }
-
-    const Settings& settings_;
-    const StateModel& model_;
-    Simulator simulator_;
-    Output& output_;
-    int lineNumber_ = 0;
-    std::size_t records_ = 0;
-    std::size_t steps_ = 0;
-};
+    if (verdict.kind == ReplayVerdict::NOT_A_TRACE)
+        return fail(verdict.text);
+    output.buffer() += verdict.text;
+    return verdict.kind == ReplayVerdict::MATCHED ? 0 : failedStatus;
+}
 
 } // namespace
 
@@ -1155,7 +819,7 @@ int main(int argc, char** argv) {
         exitProgram(runTable(settings, model));
     if (settings.mode == Mode::REPLAY) {
         Output output;
-        int status = Replay(settings, model, output).run();
+        int status = runReplay(settings, model, output);
         exitProgram(output.finish(status));
     }
     Run run(settings, model);
