@@ -61,7 +61,7 @@ class Collector final : public DiagnosticSink, public TokenObserver, public Triv
             scanned = analysis_.trivia.back().offset + analysis_.trivia.back().length;
         if (!analysis_.tokens.empty()) {
             const Token& last = analysis_.tokens.back();
-            scanned = std::max(scanned, last.offset + last.length);
+            scanned = std::max<std::size_t>(scanned, last.offset + last.length);
         }
         if (scanned < analysis_.text.size()) {
             analysis_.trivia.push_back({scanned,
