@@ -1,6 +1,7 @@
 // The generated header: the base state class, one class per state in depth-first order, and
 // the FSM class. One statement per item, in the order the items are written.
 #include "codegen/generator.h"
+#include "codegen/record_prefetch.h"
 
 namespace fsm2cpp {
 
@@ -21,8 +22,10 @@ void writeStateClass(const State& state, const std::string& fsm, OutputStream& o
         out.put("  {return(\"", name, "\");};\n");
     }
     for (const Transition* transition = state.transitions; transition;
-         transition = transition->next)
+         transition = transition->next) {
+        prefetchRecordsBelow(*transition);
         out.put("  virtual void ", transition->event->name(), "(", fsm, "&);\n");
+    }
     if (concrete) {
         out.put("\tstatic ", fsm, name, "State * instance();\n");
         out.put("protected:\n");

@@ -1,6 +1,7 @@
 // The generated implementation file: the version string, the base state class's members and
 // every state's singleton and transition members. One statement per item, in written order.
 #include "codegen/generator.h"
+#include "codegen/record_prefetch.h"
 
 namespace fsm2cpp {
 
@@ -23,6 +24,7 @@ void writeStateBodies(const State& state, const std::string& fsm, OutputStream& 
         // ahead, while this one is written.
         if (transition->next != nullptr)
             __builtin_prefetch(transition->next->target);
+        prefetchRecordsBelow(*transition);
         out.put("void ", fsm, name, "State::", transition->event->name(), "(", fsm, "& c) {\n");
         out.put("\tSetState( c, *", fsm, transition->target->name(), "State::instance() );\n");
         for (const Action* action = transition->actions; action; action = action->next)
