@@ -1,6 +1,6 @@
 #include "playground/session.h"
 
-#include "analysis/fixed_texts.h"
+#include "analysis/fsm2cpp_messages.h"
 #include "check/render.h"
 #include "dotgen/dot_writer.h"
 #include "dotgen/mermaid_writer.h"
@@ -134,7 +134,7 @@ void PlaygroundSession::writeFiles() {
     files_ = PageFiles();
     const StoredDiagnostic* stop = analysis_.firstError();
     if (stop != nullptr && !followsTheFiles(analysis_, *stop)) {
-        files_.reason = "fsm2cpp writes no files: " + fixedText(stop->view());
+        files_.reason = "fsm2cpp writes no files: " + messageText(stop->view());
         return;
     }
     if (stop == nullptr && !analysis_.descriptionComplete) {
@@ -149,7 +149,7 @@ void PlaygroundSession::writeFiles() {
     files_.written = true;
     files_.files = generateInMemory(*analysis_.model);
     if (stop != nullptr)
-        files_.reason = "fsm2cpp writes both files, then reports " + fixedText(stop->view()) +
+        files_.reason = "fsm2cpp writes both files, then reports " + messageText(stop->view()) +
                         " and ends with status 1";
 }
 
@@ -167,7 +167,7 @@ void PlaygroundSession::drawDiagram() {
         diagram_.note =
             "No picture: fsm2dot draws a description only when fsm2cpp accepts all "
             "of it" +
-            (stop != nullptr ? " (" + fixedText(stop->view()) + ")." : std::string("."));
+            (stop != nullptr ? " (" + messageText(stop->view()) + ")." : std::string("."));
         return;
     }
     diagram_.available = true;

@@ -3,7 +3,7 @@
 #include "analysis/front_end.h"
 #include "codegen/generator.h"
 #include "model/checks.h"
-#include "programs/common/fixed_diagnostics.h"
+#include "programs/common/message_printer.h"
 #include "programs/common/process.h"
 
 #include <cstdio>
@@ -32,7 +32,7 @@ int main() {
     announceReadingFromTerminal();
 
     // Every problem ends the run where it is found: the diagnostics end the process themselves.
-    FixedTextDiagnostics diagnostics(stdout);
+    MessagePrinter diagnostics(stdout);
     FrontEnd frontEnd(readDescriptor(0), diagnostics);
 
     if (!frontEnd.parser.parseDescription())

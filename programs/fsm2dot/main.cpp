@@ -10,7 +10,7 @@
 #include "dotgen/mermaid_writer.h"
 #include "dotgen/plantuml_writer.h"
 #include "programs/common/command_line.h"
-#include "programs/common/fixed_diagnostics.h"
+#include "programs/common/message_printer.h"
 #include "programs/common/process.h"
 
 #include <cerrno>
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
 
     // What fsm2cpp would print, in its order and with its texts, on standard error; the first
     // error ends the run as it ends fsm2cpp's. The picture needs the whole input accepted.
-    FixedTextDiagnostics diagnostics(stderr);
+    MessagePrinter diagnostics(stderr);
     for (const StoredDiagnostic& stored : analysis.diagnostics) {
         diagnostics.report(stored.view());
         if (stored.diagnostic.kind == DiagnosticKind::SyntaxError)

@@ -12,9 +12,9 @@ namespace fsm2cpp {
 // reported line (int), the length of the name (int) and the name; a form takes what it needs of
 // them. None for an echoed character, which fsm2cpp copies as it is. Writing a form allocates
 // nothing, so the scanner's texts still go out when memory has run out.
-const char* fixedTextFormat(DiagnosticKind kind);
+const char* messageFormat(DiagnosticKind kind);
 
 // The text filled in, without its line end; empty for an echoed character.
-std::string fixedText(const Diagnostic& diagnostic);
+std::string messageText(const Diagnostic& diagnostic);
 
 } // namespace fsm2cpp

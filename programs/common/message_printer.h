@@ -8,11 +8,11 @@
 
 namespace fsm2cpp {
 
-class FixedTextDiagnostics : public DiagnosticSink {
+class MessagePrinter : public DiagnosticSink {
   public:
     // messages receives the diagnostics about the description and the echoed characters;
     // standard error the scanner's fatal messages.
-    explicit FixedTextDiagnostics(std::FILE* messages) : messages_(messages) {}
+    explicit MessagePrinter(std::FILE* messages) : messages_(messages) {}
 
     // Writes the text. Every problem but a syntax error and an echoed character ends the
     // process with status 1; after a syntax error the parser stops and the program ends.

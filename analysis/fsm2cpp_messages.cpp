@@ -1,10 +1,10 @@
-#include "analysis/fixed_texts.h"
+#include "analysis/fsm2cpp_messages.h"
 
 #include <cstdio>
 
 namespace fsm2cpp {
 
-const char* fixedTextFormat(DiagnosticKind kind) {
+const char* messageFormat(DiagnosticKind kind) {
     switch (kind) {
     case DiagnosticKind::EchoedCharacter:
         break;
@@ -27,8 +27,8 @@ const char* fixedTextFormat(DiagnosticKind kind) {
     return nullptr;
 }
 
-std::string fixedText(const Diagnostic& diagnostic) {
-    const char* format = fixedTextFormat(diagnostic.kind);
+std::string messageText(const Diagnostic& diagnostic) {
+    const char* format = messageFormat(diagnostic.kind);
     if (format == nullptr)
         return {};
     int line = diagnostic.reportedLine;
