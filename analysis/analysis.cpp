@@ -1,6 +1,6 @@
 #include "analysis/analysis.h"
 
-#include "model/checks.h"
+#include "model/undeclared_states.h"
 #include "model/declarations.h"
 
 #include <cerrno>

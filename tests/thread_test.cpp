@@ -5,7 +5,7 @@
 #include "analysis/front_end.h"
 #include "codegen/generator.h"
 #include "dotgen/dot_writer.h"
-#include "model/checks.h"
+#include "model/undeclared_states.h"
 
 #include <gtest/gtest.h>
 

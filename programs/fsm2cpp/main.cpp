@@ -2,7 +2,7 @@
 // implementation file into the current directory. Arguments are ignored.
 #include "analysis/front_end.h"
 #include "codegen/generator.h"
-#include "model/checks.h"
+#include "model/undeclared_states.h"
 #include "programs/common/message_printer.h"
 #include "programs/common/process.h"
 

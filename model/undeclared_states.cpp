@@ -1,4 +1,4 @@
-#include "model/checks.h"
+#include "model/undeclared_states.h"
 
 namespace fsm2cpp {
 

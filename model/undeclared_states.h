@@ -1,4 +1,4 @@
-// Checks of a finished model, beyond those its declarations make.
+// The check of a finished model beyond those its declarations make: states named but never declared.
 #pragma once
 
 #include "model/model.h"
