@@ -1,4 +1,5 @@
-// The check of a finished model beyond those its declarations make: states named but never declared.
+// The check of a finished model beyond those its declarations make: names of states that no
+// head declares.
 #pragma once
 
 #include "model/model.h"
