@@ -1,7 +1,7 @@
 #include "analysis/analysis.h"
 
-#include "model/undeclared_states.h"
 #include "model/declarations.h"
+#include "model/undeclared_states.h"
 
 #include <cerrno>
 
@@ -32,10 +32,11 @@ class Collector final : public DiagnosticSink, public TokenObserver, public Triv
     }
 
     void triviaSkipped(TriviaKind kind, std::uint64_t offset, std::size_t length) override {
-        Trivia::Kind as = static_cast<Trivia::Kind>(kind);
+        TriviaKind as = kind;
         std::vector<Trivia>& trivia = analysis_.trivia;
         // The scanner may hand one run of blanks over in several pieces.
-        if (as == Trivia::BLANKS && pendingTrivia_ > 0 && trivia.back().kind == Trivia::BLANKS &&
+        if (as == TriviaKind::BLANKS && pendingTrivia_ > 0 &&
+            trivia.back().kind == TriviaKind::BLANKS &&
             trivia.back().offset + trivia.back().length == offset) {
             trivia.back().length += static_cast<std::uint32_t>(length);
             return;
@@ -66,7 +67,7 @@ class Collector final : public DiagnosticSink, public TokenObserver, public Triv
         if (scanned < analysis_.text.size()) {
             analysis_.trivia.push_back({scanned,
                                         static_cast<std::uint32_t>(analysis_.text.size() - scanned),
-                                        Trivia::UNSCANNED});
+                                        TriviaKind::UNSCANNED});
             ++analysis_.trailingTrivia;
         }
     }

@@ -21,20 +21,11 @@
 
 namespace fsm2cpp {
 
-// A piece of the text between two tokens. UNSCANNED is the rest of an input that the scanner
-// stopped reading after a fatal condition.
+// A piece of the text between two tokens, of the kinds the scanner tells (language/scanner.h).
 struct Trivia {
-    enum Kind : std::uint8_t {
-        BLANKS,
-        LINE_END,
-        LINE_COMMENT,
-        BLOCK_COMMENT,
-        STRAY_CHARACTER,
-        UNSCANNED,
-    };
     std::size_t offset = 0;
     std::uint32_t length = 0;
-    Kind kind = BLANKS;
+    TriviaKind kind = TriviaKind::BLANKS;
 };
 
 // A token as the scanner returned it. Its text is Analysis::textOf; a version line's takes its

@@ -25,11 +25,11 @@ void addCommentFolds(const Snapshot& snapshot, std::vector<FoldingRange>& ranges
         return snapshot.lines().positionOf(index.offsetInText(analysisOffset)).line;
     };
     for (std::size_t i = 0; i < trivia.size(); ++i) {
-        if (trivia[i].kind != Trivia::LINE_COMMENT)
+        if (trivia[i].kind != TriviaKind::LINE_COMMENT)
             continue;
         std::size_t last = i;
         for (std::size_t next = i + 1; next < trivia.size(); ++next) {
-            if (trivia[next].kind != Trivia::LINE_COMMENT)
+            if (trivia[next].kind != TriviaKind::LINE_COMMENT)
                 continue;
             if (!onTheNextLine(analysis.text, trivia[last].offset + trivia[last].length,
                                trivia[next].offset))

@@ -177,8 +177,9 @@ const Trivia* DocumentIndex::commentAround(std::size_t analysisOffset) const {
     const Trivia& piece = *(after - 1);
     std::size_t end = piece.offset + piece.length;
     bool inside =
-        analysisOffset < end || (analysisOffset == end && piece.kind == Trivia::LINE_COMMENT);
-    bool comment = piece.kind == Trivia::LINE_COMMENT || piece.kind == Trivia::BLOCK_COMMENT;
+        analysisOffset < end || (analysisOffset == end && piece.kind == TriviaKind::LINE_COMMENT);
+    bool comment =
+        piece.kind == TriviaKind::LINE_COMMENT || piece.kind == TriviaKind::BLOCK_COMMENT;
     return inside && comment ? &piece : nullptr;
 }
 

@@ -70,7 +70,8 @@ void addCommentSpans(const DocumentIndex& index, std::uint32_t first, std::uint3
                      std::vector<Span>& spans) {
     const std::vector<Trivia>& trivia = index.analysis().trivia;
     for (std::uint32_t i = first; i < first + count; ++i)
-        if (trivia[i].kind == Trivia::LINE_COMMENT || trivia[i].kind == Trivia::BLOCK_COMMENT)
+        if (trivia[i].kind == TriviaKind::LINE_COMMENT ||
+            trivia[i].kind == TriviaKind::BLOCK_COMMENT)
             spans.push_back({index.offsetInText(trivia[i].offset),
                              index.offsetInText(trivia[i].offset + trivia[i].length), COMMENT_TOKEN,
                              0});

@@ -78,18 +78,18 @@ void collectInterval(const Analysis& analysis, std::uint32_t first, std::uint32_
         const Trivia& piece = analysis.trivia[k];
         std::string_view text = analysis.textOf(piece);
         switch (piece.kind) {
-        case Trivia::BLANKS:
-        case Trivia::UNSCANNED:
+        case TriviaKind::BLANKS:
+        case TriviaKind::UNSCANNED:
             break;
-        case Trivia::LINE_END:
+        case TriviaKind::LINE_END:
             ++lineEnds;
             if (!interval.elements.empty())
                 interval.elements.back().lineAfter = true;
             break;
-        case Trivia::LINE_COMMENT:
-        case Trivia::BLOCK_COMMENT:
-        case Trivia::STRAY_CHARACTER: {
-            bool stray = piece.kind == Trivia::STRAY_CHARACTER;
+        case TriviaKind::LINE_COMMENT:
+        case TriviaKind::BLOCK_COMMENT:
+        case TriviaKind::STRAY_CHARACTER: {
+            bool stray = piece.kind == TriviaKind::STRAY_CHARACTER;
             if (stray && lineEnds == 0 && !interval.elements.empty()) {
                 Element& last = interval.elements.back();
                 if (last.kind == Element::STRAY && last.offset + 1 == piece.offset) {
@@ -99,9 +99,9 @@ void collectInterval(const Analysis& analysis, std::uint32_t first, std::uint32_
                 }
             }
             Element element;
-            element.kind = stray                                ? Element::STRAY
-                           : piece.kind == Trivia::LINE_COMMENT ? Element::LINE_COMMENT
-                                                                : Element::BLOCK_COMMENT;
+            element.kind = stray                                    ? Element::STRAY
+                           : piece.kind == TriviaKind::LINE_COMMENT ? Element::LINE_COMMENT
+                                                                    : Element::BLOCK_COMMENT;
             element.start = piece.offset;
             element.offset = piece.offset + piece.length - 1;
             element.text =
@@ -333,7 +333,7 @@ class Layout {
         if (analysis.tokens.empty())
             return covered;
         for (const Trivia& piece : analysis.trivia) {
-            if (piece.kind != Trivia::LINE_COMMENT || piece.offset < analysis.tokens[0].offset)
+            if (piece.kind != TriviaKind::LINE_COMMENT || piece.offset < analysis.tokens[0].offset)
                 continue;
             int line = lineOf(analysis.lines, piece.offset);
             std::string_view before(analysis.text.data() + analysis.lines.startOf(line),
@@ -413,9 +413,9 @@ class Layout {
             last ? analysis_.trivia.size() : first + analysis_.tokens[index + 1].leadingTrivia;
         for (std::size_t k = first; k < end; ++k) {
             const Trivia& piece = analysis_.trivia[k];
-            if (piece.kind == Trivia::LINE_COMMENT || piece.kind == Trivia::BLOCK_COMMENT)
+            if (piece.kind == TriviaKind::LINE_COMMENT || piece.kind == TriviaKind::BLOCK_COMMENT)
                 return analysis_.textOf(piece);
-            if (piece.kind != Trivia::BLANKS && piece.kind != Trivia::UNSCANNED)
+            if (piece.kind != TriviaKind::BLANKS && piece.kind != TriviaKind::UNSCANNED)
                 break;
         }
         return {};
@@ -602,8 +602,8 @@ class Planner {
     bool hasCommentOrStray(std::size_t index) const {
         const Token& token = analysis_.tokens[index];
         for (std::uint32_t k = 0; k < token.leadingTrivia; ++k) {
-            Trivia::Kind kind = analysis_.trivia[token.firstTrivia + k].kind;
-            if (kind != Trivia::BLANKS && kind != Trivia::LINE_END)
+            TriviaKind kind = analysis_.trivia[token.firstTrivia + k].kind;
+            if (kind != TriviaKind::BLANKS && kind != TriviaKind::LINE_END)
                 return true;
         }
         return false;

@@ -24,13 +24,13 @@ Kept keptOf(const Analysis& analysis) {
     Kept kept;
     for (const Trivia& piece : analysis.trivia) {
         std::string_view text = analysis.textOf(piece);
-        if (piece.kind == Trivia::LINE_COMMENT) {
+        if (piece.kind == TriviaKind::LINE_COMMENT) {
             while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
                 text.remove_suffix(1);
             kept.comments.push_back(text);
-        } else if (piece.kind == Trivia::BLOCK_COMMENT) {
+        } else if (piece.kind == TriviaKind::BLOCK_COMMENT) {
             kept.comments.push_back(text);
-        } else if (piece.kind == Trivia::STRAY_CHARACTER) {
+        } else if (piece.kind == TriviaKind::STRAY_CHARACTER) {
             kept.strays += text;
         }
     }
@@ -52,13 +52,13 @@ std::vector<Standing> standingsOf(const Analysis& analysis) {
     Standing::Kind now = Standing::STARTS_LINE;
     auto walk = [&](std::size_t first, std::size_t count, std::size_t tokensBefore) {
         for (std::size_t k = first; k < first + count; ++k) {
-            Trivia::Kind kind = analysis.trivia[k].kind;
-            if (kind == Trivia::LINE_END) {
+            TriviaKind kind = analysis.trivia[k].kind;
+            if (kind == TriviaKind::LINE_END) {
                 now = Standing::STARTS_LINE;
-            } else if (kind == Trivia::LINE_COMMENT || kind == Trivia::BLOCK_COMMENT) {
+            } else if (kind == TriviaKind::LINE_COMMENT || kind == TriviaKind::BLOCK_COMMENT) {
                 standings.push_back({tokensBefore, now});
                 now = Standing::AFTER_OTHER;
-            } else if (kind == Trivia::STRAY_CHARACTER) {
+            } else if (kind == TriviaKind::STRAY_CHARACTER) {
                 now = Standing::AFTER_OTHER;
             }
         }

@@ -12,8 +12,17 @@
 namespace fsm2cpp {
 
 // What lies between tokens. A version line's token takes its line feed; every other line feed
-// is a LINE_END of its own, also the one that ends a line comment.
-enum class TriviaKind { BLANKS, LINE_END, LINE_COMMENT, BLOCK_COMMENT, STRAY_CHARACTER };
+// is a LINE_END of its own, also the one that ends a line comment. UNSCANNED is the rest of an
+// input that the scanner stopped reading after a fatal condition: the scanner never reports it,
+// the analysis records it so that its pieces still cover the whole text.
+enum class TriviaKind : std::uint8_t {
+    BLANKS,
+    LINE_END,
+    LINE_COMMENT,
+    BLOCK_COMMENT,
+    STRAY_CHARACTER,
+    UNSCANNED,
+};
 
 // Told of every piece of text the scanner skips, in input order, with its offset in the input
 // after the text-mode layer. A run of blanks may come in several adjacent pieces.

@@ -103,9 +103,9 @@ TEST(Analysis, RolesAndTriviaKinds) {
     ASSERT_GE(analysis.tokens.size(), 3u);
     const Token& brace = analysis.tokens[2];
     ASSERT_EQ(brace.leadingTrivia, 3u);
-    EXPECT_EQ(analysis.trivia[brace.firstTrivia + 1].kind, Trivia::LINE_COMMENT);
+    EXPECT_EQ(analysis.trivia[brace.firstTrivia + 1].kind, TriviaKind::LINE_COMMENT);
     EXPECT_EQ(analysis.textOf(analysis.trivia[brace.firstTrivia + 1]), "// c");
-    EXPECT_EQ(analysis.trivia[brace.firstTrivia + 2].kind, Trivia::LINE_END);
+    EXPECT_EQ(analysis.trivia[brace.firstTrivia + 2].kind, TriviaKind::LINE_END);
     EXPECT_TRUE(analysis.descriptionComplete);
     EXPECT_FALSE(analysis.inputComplete);
 }

@@ -2,9 +2,9 @@
 // generator reads off the model, and the naming rules as reported values. The texts fsm2cpp
 // writes for them are tested through the binary (diagnostics_test.cpp).
 #include "analysis/front_end.h"
-#include "model/undeclared_states.h"
 #include "model/declarations.h"
 #include "model/model.h"
+#include "model/undeclared_states.h"
 #include "source/short_text.h"
 
 #include <gtest/gtest.h>
