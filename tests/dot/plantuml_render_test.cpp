@@ -248,7 +248,7 @@ std::vector<Case> cases(const std::string& work, bool large) {
                     files.push_back(entry.path());
     fs::create_directories(work + "/generated");
     RunOptions generate;
-    generate.arguments = {work + "/generated", "60", "33"};
+    generate.arguments = {work + "/generated", "60", "37"};
     EXPECT_EQ(runProgram(RANDOM_MACHINES_BINARY, "", generate).exitStatus, 0);
     for (const auto& entry : fs::directory_iterator(work + "/generated"))
         if ((statesOf(readFile(entry.path().string())) > largestPlainLayout) == large)

@@ -4,7 +4,7 @@
 #include "format/format.h"
 #include "format/unified_diff.h"
 #include "fsmfmt_oracle.h"
-#include "random_descriptions.h"
+#include "support/random_machines.h"
 
 #include <gtest/gtest.h>
 
@@ -272,8 +272,7 @@ TEST(ChangedLines, TurnOneTextIntoTheOther) {
     EXPECT_EQ(changedLines("a\nb", "a\nb\n").size(), 1u);
 
     for (std::uint64_t seed = 0; seed < 200; ++seed) {
-        std::string before =
-            random_descriptions::randomDescription(seed, random_descriptions::Layout::SCRAMBLED);
+        std::string before = fsmtest::formatterDescription(seed, fsmtest::Layout::SCRAMBLED);
         FormatOutcome outcome = formatText(analyze(before), before);
         if (!outcome.formatted)
             continue;
@@ -302,13 +301,22 @@ std::uint64_t generatedCount() {
     return count != nullptr ? std::strtoull(count, nullptr, 10) : 10000;
 }
 
+// A description whose last line, without a line feed, holds a state named like a version line.
+std::string versionNamedLastLine(std::uint64_t seed) {
+    fsmtest::Random random(seed);
+    std::string text = "FSMName M\n{\n  S0 {\n    go S0 a\n  }\n  S1 e Versioned";
+    text += random.chance(50) ? " a" : " { a b }";
+    text += random.chance(50) ? " /* c */ }" : " }";
+    return text;
+}
+
 TEST(Guarantees, HoldForGeneratedDescriptions) {
-    using random_descriptions::Layout;
+    using fsmtest::Layout;
     std::uint64_t count = generatedCount();
     for (Layout layout : {Layout::TIDY, Layout::SCRAMBLED, Layout::HOSTILE}) {
         std::uint64_t formatted = 0;
         for (std::uint64_t seed = 0; seed < count; ++seed) {
-            std::string raw = random_descriptions::randomDescription(seed, layout);
+            std::string raw = fsmtest::formatterDescription(seed, layout);
             OracleVerdict verdict = checkFormatting(raw);
             formatted += verdict.formatted;
             ASSERT_EQ(verdict.broken, "")
@@ -319,7 +327,7 @@ TEST(Guarantees, HoldForGeneratedDescriptions) {
         EXPECT_GT(formatted, count * 6 / 10) << static_cast<int>(layout);
     }
     for (std::uint64_t seed = 0; seed < 20; ++seed) {
-        OracleVerdict verdict = checkFormatting(random_descriptions::versionNamedLastLine(seed));
+        OracleVerdict verdict = checkFormatting(versionNamedLastLine(seed));
         EXPECT_TRUE(verdict.formatted);
         EXPECT_EQ(verdict.broken, "") << seed;
     }

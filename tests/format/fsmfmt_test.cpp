@@ -2,8 +2,8 @@
 // patch; its in-place writes; and the real fsm2cpp on original and formatted descriptions, which
 // must write the same files and print the same.
 #include "format/format.h"
-#include "random_descriptions.h"
 #include "support/process.h"
+#include "support/random_machines.h"
 
 #include <gtest/gtest.h>
 
@@ -430,7 +430,7 @@ std::uint64_t generatedCount() {
 }
 
 TEST(Fsm2cpp, MakesTheSameOfGeneratedDescriptionsFormatted) {
-    using random_descriptions::Layout;
+    using fsmtest::Layout;
     std::uint64_t count = generatedCount();
     std::atomic<std::uint64_t> next{0};
     std::atomic<std::uint64_t> accepted{0};
@@ -439,7 +439,7 @@ TEST(Fsm2cpp, MakesTheSameOfGeneratedDescriptionsFormatted) {
     auto work = [&] {
         for (std::uint64_t k = next++; k < 3 * count && !failed; k = next++) {
             Layout layout = static_cast<Layout>(k % 3);
-            std::string raw = random_descriptions::randomDescription(k / 3, layout);
+            std::string raw = fsmtest::formatterDescription(k / 3, layout);
             fsm2cpp::FormatOutcome outcome = fsm2cpp::formatText(fsm2cpp::analyze(raw), raw);
             if (!outcome.formatted)
                 continue;

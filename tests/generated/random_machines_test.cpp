@@ -1,12 +1,12 @@
-// Random machines (tests/sim/machine_generator.h) through fsm2cpp, built with g++ under
+// Random machines (tests/support/random_machines.h) through fsm2cpp, built with g++ under
 // AddressSanitizer and UndefinedBehaviorSanitizer into one program, which runs each machine's
 // events on machines made one after another, on two alive at once (their events interleaved),
 // and on one that goes on after another was destroyed. Every such machine must record what a
 // machine alone does, and no sanitizer may report anything.
 //
 // FSM2CPP_LIFETIME_MACHINES sets the number of machines (default 40).
-#include "../sim/machine_generator.h"
 #include "support/process.h"
+#include "support/random_machines.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ std::size_t machineCount() {
 }
 
 // A context whose actions and FSMError append to a log, so that machines can be compared.
-std::string contextHeader(const simtest::GeneratedMachine& machine) {
+std::string contextHeader(const fsmtest::GeneratedMachine& machine) {
     std::string text = "#pragma once\n#include <string>\nclass " + machine.context +
                        " {\n  public:\n    std::string log_;\n" +
                        "    void FSMError(const char* event, const char* state) " +
@@ -31,7 +31,7 @@ std::string contextHeader(const simtest::GeneratedMachine& machine) {
 }
 
 // The machine's scenarios, as a function of the program that returns its number of failures.
-std::string machineCheck(const simtest::GeneratedMachine& machine) {
+std::string machineCheck(const fsmtest::GeneratedMachine& machine) {
     const std::string& name = machine.name;
     std::string steps; // each event on machine m, then the state it leaves m in
     std::string interleaved;
@@ -65,7 +65,7 @@ TEST(RandomGeneratedCode, LiveSafelyInAnyNumber) {
     std::string includes, checks, calls, sources;
     for (std::size_t index = 0; index < machineCount(); ++index) {
         std::string name = "L" + std::to_string(index);
-        simtest::GeneratedMachine machine = simtest::generateMachine(name, 9000 + index);
+        fsmtest::GeneratedMachine machine = fsmtest::simulatorMachine(name, 9000 + index);
         writeFile(folder + "/" + machine.context + ".h", contextHeader(machine));
         RunOptions inFolder;
         inFolder.directory = folder;

@@ -3,8 +3,8 @@
 // a shortest path and takes a new pair with every event after it; the pairs left out are those
 // of the states that cannot be reached.
 #include "check/runnable.h"
-#include "machine_generator.h"
 #include "sim/simulator.h"
+#include "support/random_machines.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ void expectCovers(const std::string& description) {
 TEST(Cover, RandomMachines) {
     std::size_t firingEvents = 0;
     for (std::uint64_t seed = 0; seed < 400; ++seed) {
-        std::string description = simtest::generateMachine("M", seed, true).text;
+        std::string description = fsmtest::simulatorMachine("M", seed, true).text;
         RunCheck check = checkRun(analyze(description));
         if (!check.runnable)
             continue;

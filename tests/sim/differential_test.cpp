@@ -1,4 +1,4 @@
-// fsmsim against the C++ that fsm2cpp generates. Random machines (tests/sim/machine_generator.h),
+// fsmsim against the C++ that fsm2cpp generates. Random machines (tests/support/random_machines.h),
 // some with actions named like events or like the machine's GetState, go through fsm2cpp; a
 // context class records every action, with the state the machine is in when it runs, and every
 // FSMError; the generated code of all machines is built with g++ into one program, in parts side
@@ -12,8 +12,8 @@
 // fires its event, and must die of the endless recursion.
 //
 // FSM2CPP_SIM_MACHINES sets the number of machines (default 500).
-#include "machine_generator.h"
 #include "support/process.h"
+#include "support/random_machines.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -94,7 +94,7 @@ void step(Machine& machine, const char* event, void (Machine::*fire)()) {
 }
 )harness";
 
-std::string contextHeader(const simtest::GeneratedMachine& machine) {
+std::string contextHeader(const fsmtest::GeneratedMachine& machine) {
     std::string text = "#pragma once\nclass " + machine.context + " {\n  public:\n" +
                        "    void FSMError(const char* event, const char* state);\n";
     for (const std::string& action : machine.actions)
@@ -103,7 +103,7 @@ std::string contextHeader(const simtest::GeneratedMachine& machine) {
 }
 
 // The machine's part of the program: its generated code, the context's members and its run.
-std::string machinePart(const simtest::GeneratedMachine& machine) {
+std::string machinePart(const fsmtest::GeneratedMachine& machine) {
     const std::string& name = machine.name;
     const std::string& context = machine.context;
     std::string text = "#define _versID versID_" + name + "\n#include \"" + fileBase(name) +
@@ -208,7 +208,7 @@ class DifferentialTest : public ::testing::Test {
         writeFile(generated_ + "/harness.h", harnessHeader);
     }
 
-    std::string build(const std::vector<simtest::GeneratedMachine>& machines) {
+    std::string build(const std::vector<fsmtest::GeneratedMachine>& machines) {
         std::size_t parts = std::min(machines.size(), workers() * 2);
         std::string main = "#include \"harness.h\"\nRecorder recorder;\n";
         std::vector<std::string> partTexts(parts, "#include \"harness.h\"\n");
@@ -248,7 +248,7 @@ class DifferentialTest : public ::testing::Test {
     // One program for the machines whose nested events never end: given a machine's name, it
     // makes the first state of the chain that fsmsim names current and fires the chain's first
     // event. For each machine, what happened if it was not a death by SIGSEGV.
-    std::vector<std::string> probeEndless(const std::vector<simtest::GeneratedMachine>& machines,
+    std::vector<std::string> probeEndless(const std::vector<fsmtest::GeneratedMachine>& machines,
                                           const std::vector<std::size_t>& endless,
                                           const std::vector<RunResult>& simulated) {
         if (endless.empty())
@@ -257,7 +257,7 @@ class DifferentialTest : public ::testing::Test {
         std::string text = "#include \"harness.h\"\nRecorder recorder;\n#define private public\n";
         std::string main = "int main(int, char** argv) {\n    std::string which = argv[1];\n";
         for (std::size_t i : endless) {
-            const simtest::GeneratedMachine& machine = machines[i];
+            const fsmtest::GeneratedMachine& machine = machines[i];
             auto [event, state] = endlessChainStart(simulated[i].standardError);
             text += machinePart(machine) + "void probe" + machine.name + "() {\n    " +
                     machine.name + " machine;\n    machine.SetState(*" + machine.name + state +
@@ -294,12 +294,12 @@ class DifferentialTest : public ::testing::Test {
 
 TEST_F(DifferentialTest, FsmsimStepsEveryMachineAsItsGeneratedCodeDoes) {
     std::size_t count = machineCount();
-    std::vector<simtest::GeneratedMachine> machines(count);
+    std::vector<fsmtest::GeneratedMachine> machines(count);
     std::vector<RunResult> simulated(count);
     std::vector<std::string> problems(count);
     inParallel(count, [&](std::size_t i) {
-        machines[i] = simtest::generateMachine(machineName(i), 1000 + i, true);
-        const simtest::GeneratedMachine& machine = machines[i];
+        machines[i] = fsmtest::simulatorMachine(machineName(i), 1000 + i, true);
+        const fsmtest::GeneratedMachine& machine = machines[i];
         writeFile(generated_ + "/" + machine.name + ".fsm", machine.text);
         writeFile(generated_ + "/" + machine.context + ".h", contextHeader(machine));
         RunResult compiled = runProgram(fsm2cppPath(), machine.text);
@@ -327,7 +327,7 @@ TEST_F(DifferentialTest, FsmsimStepsEveryMachineAsItsGeneratedCodeDoes) {
         ASSERT_EQ(problems[i], "") << machines[i].text;
 
     // The machines that fsmsim does not run, for an endless chain, apart.
-    std::vector<simtest::GeneratedMachine> runnable;
+    std::vector<fsmtest::GeneratedMachine> runnable;
     std::vector<std::size_t> endless;
     for (std::size_t i = 0; i < count; ++i) {
         if (simulated[i].exitStatus == 0) {
@@ -350,7 +350,7 @@ TEST_F(DifferentialTest, FsmsimStepsEveryMachineAsItsGeneratedCodeDoes) {
 
     std::atomic<std::size_t> steps{0}, errors{0}, bySuperState{0}, nested{0}, members{0};
     inParallel(count, [&](std::size_t i) {
-        const simtest::GeneratedMachine& machine = machines[i];
+        const fsmtest::GeneratedMachine& machine = machines[i];
         if (simulated[i].exitStatus != 0)
             return;
         std::vector<std::string> expected = traces[machine.name];

@@ -1,5 +1,5 @@
 // The tests that fsmsim --emit-test writes, built and run against the generated code of random
-// machines (tests/sim/machine_generator.h) with the stand-in context of --stub-context: they
+// machines (tests/support/random_machines.h) with the stand-in context of --stub-context: they
 // compile with g++ and clang++ under -Wall -Wextra without a warning from the test files, and
 // pass. Then a mutation test: for every transition that runs for a reachable state, the
 // generated .cpp with that transition's next state changed, or one of its actions left out, must
@@ -9,8 +9,8 @@
 //
 // FSM2CPP_PATH_MACHINES sets the number of machines: 60 by default, to keep the suite's time
 // modest; FSM2CPP_PATH_MACHINES=300 and more for the full run.
-#include "machine_generator.h"
 #include "support/process.h"
+#include "support/random_machines.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -149,14 +149,14 @@ class PathBuildTest : public ::testing::Test {
 
 TEST_F(PathBuildTest, GeneratedTestsCompileWithoutWarningsPassAndCatchEveryMutant) {
     std::size_t count = machineCount();
-    std::vector<simtest::GeneratedMachine> machines(count);
+    std::vector<fsmtest::GeneratedMachine> machines(count);
     std::vector<std::string> problems(count);
     std::vector<std::size_t> pathCounts(count);
     std::vector<std::string> mutatedCpp(count);
     std::vector<std::size_t> mutants(count);
     inParallel(count, [&](std::size_t i) {
-        machines[i] = simtest::generateMachine(machineName(i), 9000 + i);
-        const simtest::GeneratedMachine& machine = machines[i];
+        machines[i] = fsmtest::simulatorMachine(machineName(i), 9000 + i);
+        const fsmtest::GeneratedMachine& machine = machines[i];
         std::string fsm = dir_ + "/" + machine.name + ".fsm";
         writeFile(fsm, machine.text);
         RunResult code = runProgram(fsm2cppPath(), machine.text);

@@ -4,10 +4,10 @@
 // come shortest first; the FSMError paths are one for each event a reachable state does not
 // handle; every cell of the table is what the simulator does in that state on that event.
 #include "check/runnable.h"
-#include "machine_generator.h"
 #include "sim/paths.h"
 #include "sim/simulator.h"
 #include "sim/table.h"
+#include "support/random_machines.h"
 
 #include <gtest/gtest.h>
 
@@ -59,12 +59,12 @@ std::string stepJson(const Step& step) {
 }
 
 struct Analysed {
-    simtest::GeneratedMachine machine;
+    fsmtest::GeneratedMachine machine;
     Analysis analysis;
 };
 
 Analysed analysed(std::size_t index) {
-    Analysed result{simtest::generateMachine("M" + std::to_string(index), 5000 + index), {}};
+    Analysed result{fsmtest::simulatorMachine("M" + std::to_string(index), 5000 + index), {}};
     result.analysis = analyze(result.machine.text);
     return result;
 }
