@@ -563,7 +563,7 @@ std::vector<HazardCase> hazardCases() {
     }
 
     // The descriptions the repository holds, as written.
-    for (const char* folder : {"/tests/programs/fsm2cpp/golden", "/tests/dot", "/examples/door",
+    for (const char* folder : {"/tests/programs/fsm2cpp/golden", "/tests/dotgen", "/examples/door",
                                "/examples/lamp", "/examples/player"})
         for (const auto& [name, contents] : readFiles(SOURCE_DIRECTORY + std::string(folder)))
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".fsm") == 0)

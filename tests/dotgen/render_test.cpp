@@ -327,7 +327,7 @@ std::vector<fs::path> descriptionsIn(const fs::path& directory) {
 TEST(Fsm2dotRender, EveryDescriptionOfTheRepositoryRendersCleanly) {
     REQUIRE_DOT(dot);
     std::size_t count = 0;
-    for (const char* folder : {"tests/dot", "tests/programs/fsm2cpp/golden", "examples"})
+    for (const char* folder : {"tests/dotgen", "tests/programs/fsm2cpp/golden", "examples"})
         for (const fs::path& description : descriptionsIn(fs::path(SOURCE_DIRECTORY) / folder)) {
             SCOPED_TRACE(description.string());
             expectRendersCleanly(dot, readFile(description.string()), {true});

@@ -1,9 +1,9 @@
 #!/bin/sh
 # How many machines with super states an fsm2dot draws nested in Mermaid, rather than flat: the
-# repository's descriptions (examples/, tests/dot, tests/programs/fsm2cpp/golden), the render tests' generated
+# repository's descriptions (examples/, tests/dotgen, tests/programs/fsm2cpp/golden), the render tests' generated
 # machines and the benchmark generator's.
 #
-#   tests/dot/nested_share.sh FSM2DOT RANDOM_MACHINES
+#   tests/dotgen/nested_share.sh FSM2DOT RANDOM_MACHINES
 #
 # A machine has super states when its DOT graph has a cluster; it is drawn flat when its
 # diagram carries the comment "%% Drawn flat". Prints one line per group: nested/total.
@@ -36,6 +36,6 @@ share() {
     echo "$group: $nested/$total drawn nested"
 }
 
-share repository examples/*/*.fsm tests/dot/*.fsm tests/programs/fsm2cpp/golden/*.fsm
+share repository examples/*/*.fsm tests/dotgen/*.fsm tests/programs/fsm2cpp/golden/*.fsm
 share random_machines "$work"/generated/*.fsm
 share fsmgen "$work"/fsmgen/*.fsm

@@ -1,5 +1,5 @@
 // fsm2dot's PlantUML diagrams rendered by PlantUML itself: the examples, the drawn descriptions
-// of tests/dot, a fixture of names PlantUML would misread, and sixty generated machines (the
+// of tests/dotgen, a fixture of names PlantUML would misread, and sixty generated machines (the
 // largest with the ranking that the README gives for large nested machines). PlantUML
 // must render every one to SVG with status 0 and not one message, and the picture must show what
 // the machine has, read off the model and not off the diagram: every state's name once and every
@@ -242,7 +242,7 @@ std::vector<Case> cases(const std::string& work, bool large) {
     std::vector<fs::path> files;
     if (!large)
         for (const char* folder :
-             {"examples/door", "examples/lamp", "examples/player", "tests/dot"})
+             {"examples/door", "examples/lamp", "examples/player", "tests/dotgen"})
             for (const auto& entry : fs::directory_iterator(fs::path(SOURCE_DIRECTORY) / folder))
                 if (entry.path().extension() == ".fsm")
                     files.push_back(entry.path());
@@ -266,7 +266,7 @@ std::vector<Case> cases(const std::string& work, bool large) {
                    "(Hide) { } (State) { go Note { } } Note : State { } }",
                    {"--highlight=a__b"}});
     all.push_back({"highlighted_sub_state",
-                   readFile(std::string(SOURCE_DIRECTORY) + "/tests/dot/alarm.fsm"),
+                   readFile(std::string(SOURCE_DIRECTORY) + "/tests/dotgen/alarm.fsm"),
                    {"--highlight=Ringing"}});
     return all;
 }

@@ -1,7 +1,7 @@
 // fsm2dot run as a process: its graphs and diagrams, checked against expected DOT, Mermaid and
 // PlantUML text; its command line; its verdict and its streams, checked against fsm2cpp's on the
-// same input. Graphviz, a browser and PlantUML judge the pictures in tests/dot/render_test.cpp,
-// tests/dot/mermaid_browser_test.js and tests/dot/plantuml_render_test.cpp.
+// same input. Graphviz, a browser and PlantUML judge the pictures in tests/dotgen/render_test.cpp,
+// tests/dotgen/mermaid_browser_test.js and tests/dotgen/plantuml_render_test.cpp.
 #include "support/process.h"
 
 #include <gtest/gtest.h>
