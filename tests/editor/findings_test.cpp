@@ -113,7 +113,7 @@ std::vector<std::string> descriptions() {
         head + "{\n  A { /*é😀*/ concept A {} }\n}\n",
         head + "{\n  é A { go A {} }\n}\n",
     };
-    for (const char* folder : {"examples", "tests/programs/fsm2cpp/golden", "tests/dot"})
+    for (const char* folder : {"examples", "tests/programs/fsm2cpp/golden", "tests/dotgen"})
         for (const auto& entry : std::filesystem::recursive_directory_iterator(
                  std::string(SOURCE_DIRECTORY) + "/" + folder))
             if (entry.path().extension() == ".fsm") {
