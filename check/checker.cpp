@@ -60,10 +60,10 @@ bool isWanted(Check check, const CheckOptions& options, const Directives& direct
 }
 
 bool isSilenced(const Finding& finding, const CheckOptions& options, const Directives& directives) {
-    if (isDisabled(finding.id, options, directives))
+    if (isDisabled(finding.code, options, directives))
         return true;
     return finding.severity == Severity::WARNING && !directives.byLine.empty() &&
-           directives.byLine.count(std::to_string(finding.place.line) + ":" + finding.code) > 0;
+           directives.byLine.count(std::to_string(finding.place.line) + ":" + finding.codeName) > 0;
 }
 
 // The findings, and the read error; the caller adds the text.

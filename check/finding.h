@@ -34,8 +34,10 @@ struct FixIt {
 
 struct Finding {
     Severity severity = Severity::ERROR;
-    Code id = Code::SYNTAX_ERROR;
-    std::string code; // the code's name: stable, explained by fsmcheck --explain and fsmcheck(1)
+    Code code = Code::SYNTAX_ERROR;
+    // The code's name: stable, explained by fsmcheck --explain and fsmcheck(1). The run check's
+    // own findings have a name of their own beside the registry's codes.
+    std::string codeName;
     // Where the mistake is: the line fsm2cpp names, where it names one, unless the text says
     // which line fsm2cpp names (a head's kind error, a missing brace).
     SourcePlace place;

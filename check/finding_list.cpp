@@ -8,8 +8,8 @@ Finding& FindingList::add(Code code, const SourcePlace& place, std::string messa
     const CodeEntry& entry = entryOf(code);
     Finding finding;
     finding.severity = entry.severity;
-    finding.id = code;
-    finding.code = std::string(entry.name);
+    finding.code = code;
+    finding.codeName = std::string(entry.name);
     finding.place = place;
     finding.message = std::move(message);
     findings_.push_back(std::move(finding));

@@ -139,7 +139,7 @@ std::string renderText(const CheckResult& result, std::string_view fileName,
     std::string out;
     for (const Finding& finding : result.findings) {
         const char* severity = severityWord(finding.severity);
-        writeLocus(out, fileName, finding.place, severity, finding.message, finding.code, lines,
+        writeLocus(out, fileName, finding.place, severity, finding.message, finding.codeName, lines,
                    colours);
         for (const FindingNote& note : finding.notes)
             writeLocus(out, fileName, note.place, "note", note.message, "", lines, colours);
@@ -150,7 +150,7 @@ std::string renderText(const CheckResult& result, std::string_view fileName,
 std::string explainCode(const CodeEntry& entry) {
     std::string text = explanationText(entry);
     CheckResult result = checkText(entry.example, CheckOptions{});
-    auto other = [&](const Finding& finding) { return finding.id != entry.code; };
+    auto other = [&](const Finding& finding) { return finding.code != entry.code; };
     result.findings.erase(std::remove_if(result.findings.begin(), result.findings.end(), other),
                           result.findings.end());
     if (!result.findings.empty())

@@ -43,7 +43,7 @@ SourcePlace actionPlace(const Action& action) {
 // A chain that never ends, at the action that fires its second link, or its first again.
 Finding endlessChainFinding(const Machine& machine, const std::vector<NestedLink>& chain) {
     Finding finding;
-    finding.code = "endless-nested-events";
+    finding.codeName = "endless-nested-events";
     finding.place = actionPlace(*chain.front().action);
     std::string links;
     for (const NestedLink& link : chain)
@@ -69,7 +69,7 @@ Finding overLimitFinding(const Machine& machine, const NestedEvents& nested) {
     const Transition& transition =
         *machine.transition(resolver.resolve(machine, pair.state, pair.event)).record;
     Finding finding;
-    finding.code = "too-many-nested-events";
+    finding.codeName = "too-many-nested-events";
     finding.place = placeOf(transition.eventMention, *transition.event);
     std::string what =
         nested.overLimitEvents > NestedEvents::mostEvents
@@ -118,7 +118,7 @@ RunCheck checkRun(const Analysis& analysis) {
     for (Finding& finding : check.findings.findings) {
         if (finding.severity != Severity::ERROR)
             continue;
-        if (stopsTheRun(finding.id))
+        if (stopsTheRun(finding.code))
             stopped = true;
         else
             finding.severity = Severity::WARNING;
@@ -128,7 +128,7 @@ RunCheck checkRun(const Analysis& analysis) {
     if (!stopped && !modelRuns) {
         // fsmcheck found nothing that explains it; say so rather than run what cannot run.
         Finding finding;
-        finding.code = "cannot-run";
+        finding.codeName = "cannot-run";
         finding.place = {1, 1, 0};
         finding.message = "the machine cannot be run";
         check.findings.findings.insert(check.findings.findings.begin(), finding);

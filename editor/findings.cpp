@@ -53,7 +53,7 @@ EditorSpan spanOf(const LineTable& lines, const SourcePlace& place) {
 EditorFinding editorFinding(const Finding& finding, const LineTable& lines, LineEnds lineEnds) {
     EditorFinding shown;
     shown.severity = finding.severity;
-    shown.code = finding.code;
+    shown.code = finding.codeName;
     shown.message = finding.message;
     shown.place = finding.place;
     shown.span = spanOf(lines, finding.place);

@@ -24,7 +24,7 @@ std::map<std::string, int> errorsByCode(const CheckResult& result) {
     std::map<std::string, int> counts;
     for (const Finding& finding : result.findings)
         if (finding.severity == Severity::ERROR)
-            ++counts[finding.code];
+            ++counts[finding.codeName];
     return counts;
 }
 
@@ -38,8 +38,8 @@ std::string errorAfterRename(const Snapshot& snapshot, const std::string& rename
     for (const Finding& finding : after.findings) {
         if (finding.severity != Severity::ERROR)
             continue;
-        if (++seen[finding.code] > before[finding.code])
-            return "fsmcheck would report: " + finding.message + " [" + finding.code + "]";
+        if (++seen[finding.codeName] > before[finding.codeName])
+            return "fsmcheck would report: " + finding.message + " [" + finding.codeName + "]";
     }
     return {};
 }

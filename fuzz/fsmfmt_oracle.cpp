@@ -151,7 +151,7 @@ std::vector<std::string> findingsOf(const Analysis& analysis) {
     for (const Finding& finding : checkAnalysis(analysis, CheckOptions()).findings) {
         std::string said =
             std::string(finding.severity == Severity::ERROR ? "error " : "warning ") +
-            finding.code + ": " + finding.message;
+            finding.codeName + ": " + finding.message;
         for (const FindingNote& note : finding.notes)
             said += "; note: " + note.message;
         for (const FixIt& fix : finding.fixes)

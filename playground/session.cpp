@@ -54,7 +54,7 @@ void PlaygroundSession::startSimulation(bool restart) {
         for (const Finding& finding : check.findings.findings)
             if (finding.severity == Severity::ERROR) {
                 runReason_ = "The machine is not run: " + locus(finding.place) + " " +
-                             finding.message + " [" + finding.code + "]";
+                             finding.message + " [" + finding.codeName + "]";
                 break;
             }
         return;

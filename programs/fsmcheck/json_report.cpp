@@ -32,7 +32,7 @@ void JsonReport::add(const CheckResult& result, std::string_view fileName) {
         nlohmann::json entry = {{"file", std::string(fileName)}};
         entry.update(placeJson(finding.place));
         entry["severity"] = severityWord(finding.severity);
-        entry["code"] = finding.code;
+        entry["code"] = finding.codeName;
         entry["message"] = finding.message;
         entry["notes"] = nlohmann::json::array();
         for (const FindingNote& note : finding.notes) {

@@ -159,8 +159,8 @@ void SarifReport::add(const CheckResult& result, std::string_view fileName) {
     };
     for (const Finding& finding : result.findings) {
         nlohmann::json shown = {
-            {"ruleId", finding.code},
-            {"ruleIndex", static_cast<int>(finding.id)},
+            {"ruleId", finding.codeName},
+            {"ruleIndex", static_cast<int>(finding.code)},
             {"level", levelOf(finding.severity)},
             {"message", messageOf(finding.message)},
             {"locations", nlohmann::json::array({location(finding.place)})},

@@ -63,7 +63,7 @@ Built buildAndRun(const std::string& description, const std::vector<std::string>
 
 bool warns(const std::string& description, Code code) {
     for (const Finding& finding : checkText(description, CheckOptions{}).findings)
-        if (finding.id == code)
+        if (finding.code == code)
             return true;
     return false;
 }

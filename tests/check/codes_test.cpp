@@ -165,10 +165,10 @@ TEST(Codes, EveryCodeAtItsPlaceWithItsTextOnItsExample) {
         CheckResult result = checkText(description, CheckOptions{});
         const Finding* found = nullptr;
         for (const Finding& finding : result.findings)
-            if (finding.id == c.code && found == nullptr)
+            if (finding.code == c.code && found == nullptr)
                 found = &finding;
         ASSERT_NE(found, nullptr) << entry.name << " on\n" << description;
-        EXPECT_EQ(found->code, entry.name);
+        EXPECT_EQ(found->codeName, entry.name);
         EXPECT_EQ(found->severity, entry.severity) << entry.name;
         EXPECT_EQ(placeOf(*found), c.place) << entry.name;
         EXPECT_EQ(found->message, c.message) << entry.name;

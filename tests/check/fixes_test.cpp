@@ -43,7 +43,7 @@ const std::string fixable[] = {
 int timesOf(const CheckResult& result, const Finding& finding) {
     int times = 0;
     for (const Finding& other : result.findings)
-        times += other.code == finding.code && other.message == finding.message;
+        times += other.codeName == finding.codeName && other.message == finding.message;
     return times;
 }
 
@@ -56,7 +56,7 @@ int errorsOf(const CheckResult& result) {
 
 const Finding& onlyFinding(const CheckResult& result, Code code) {
     for (const Finding& finding : result.findings)
-        if (finding.id == code)
+        if (finding.code == code)
             return finding;
     ADD_FAILURE() << "no " << entryOf(code).name;
     return result.findings.front();

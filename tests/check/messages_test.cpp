@@ -17,7 +17,7 @@ std::vector<std::string> findingsOf(const std::string& description) {
         return std::to_string(place.line) + ":" + std::to_string(place.firstColumn);
     };
     for (const Finding& finding : checkText(description, CheckOptions{}).findings) {
-        lines.push_back(at(finding.place) + " " + finding.code + ": " + finding.message);
+        lines.push_back(at(finding.place) + " " + finding.codeName + ": " + finding.message);
         for (const FindingNote& note : finding.notes)
             lines.push_back("  " + at(note.place) + " note: " + note.message);
     }

@@ -21,7 +21,7 @@ std::vector<std::string> unreachableStates(const std::string& description) {
     std::vector<std::string> names;
     const std::string marker = " to the state '";
     for (const Finding& finding : checkText(description, CheckOptions{}).findings) {
-        if (finding.code != "unreachable-state")
+        if (finding.codeName != "unreachable-state")
             continue;
         std::size_t begin = finding.message.find(marker) + marker.size();
         names.push_back(finding.message.substr(begin, finding.message.find('\'', begin) - begin));

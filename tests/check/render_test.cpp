@@ -16,7 +16,7 @@ CheckResult oneFinding(std::string text, SourcePlace place, Severity severity = 
     result.text = std::move(text);
     Finding finding;
     finding.severity = severity;
-    finding.code = "undeclared-state";
+    finding.codeName = "undeclared-state";
     finding.place = place;
     finding.message = "text";
     result.findings.push_back(finding);

@@ -158,7 +158,7 @@ TEST(Rename, RefusedWhenFsmcheckWouldReportAnErrorOnTheResult) {
         }
         std::string expected;
         for (const Finding& finding : checkText(renamed, CheckOptions{}).findings)
-            if (finding.code == test.code && finding.severity == Severity::ERROR) {
+            if (finding.codeName == test.code && finding.severity == Severity::ERROR) {
                 expected = "renamed to '" + test.newName +
                            "', fsmcheck would report: " + finding.message + " [" + test.code + "]";
                 break;

@@ -203,7 +203,7 @@ TEST(ServerDiagnostics, PublishesFsmchecksFindingsOnOpenAndOnEveryChange) {
     for (std::size_t i = 0; i < expected.findings.size(); ++i) {
         const Finding& finding = expected.findings[i];
         const Json& diagnostic = published["diagnostics"][i];
-        EXPECT_EQ(diagnostic["code"], finding.code);
+        EXPECT_EQ(diagnostic["code"], finding.codeName);
         EXPECT_EQ(diagnostic["message"], finding.message);
         EXPECT_EQ(diagnostic["source"], "fsmcheck");
         EXPECT_EQ(diagnostic["severity"], finding.severity == Severity::ERROR ? 1 : 2);
@@ -561,7 +561,7 @@ TEST(ServerRename, RefusesTextsThatCannotBeTheName) {
     std::string renamed = door;
     renamed.replace(renamed.find("done"), 4, "concept");
     for (const Finding& finding : checkText(renamed, CheckOptions{}).findings)
-        EXPECT_NE(finding.code, "cxx-keyword") << finding.message;
+        EXPECT_NE(finding.codeName, "cxx-keyword") << finding.message;
 }
 
 TEST(ServerRename, RefusesWhileTheDescriptionDoesNotParse) {
@@ -793,14 +793,14 @@ std::string applied(const std::string& text, const Json& edits) {
 
 int countOf(const CheckResult& result, const std::string& code) {
     return int(std::count_if(result.findings.begin(), result.findings.end(),
-                             [&](const Finding& finding) { return finding.code == code; }));
+                             [&](const Finding& finding) { return finding.codeName == code; }));
 }
 
 std::set<std::string> errorCodes(const CheckResult& result) {
     std::set<std::string> codes;
     for (const Finding& finding : result.findings)
         if (finding.severity == Severity::ERROR)
-            codes.insert(finding.code);
+            codes.insert(finding.codeName);
     return codes;
 }
 

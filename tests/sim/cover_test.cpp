@@ -112,7 +112,7 @@ TEST(Cover, RandomMachines) {
             continue;
         firingEvents += std::any_of(
             check.findings.findings.begin(), check.findings.findings.end(),
-            [](const Finding& finding) { return finding.code == "action-calls-event"; });
+            [](const Finding& finding) { return finding.codeName == "action-calls-event"; });
         expectCovers(description);
     }
     EXPECT_GT(firingEvents, 20u);
