@@ -2,6 +2,7 @@
 // editor runs it, on lines built from the compiler's own keyword tables and on every bundled
 // description; its tokens must be the scanner's tokens, and what it leaves uncoloured must be what
 // the scanner echoes. The Vim syntax file must colour every character as the grammar does.
+#include "fsm2cpp_version.h"
 #include "language/input.h"
 #include "language/scanner.h"
 #include "language/token.h"

@@ -1,5 +1,6 @@
 // fsmcheck as a user runs it: standard input or files in; standard output, standard error and
 // the exit status compared exactly.
+#include "fsm2cpp_version.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "check/codes.h"
 #include "check/fixes.h"
 #include "check/render.h"
+#include "fsm2cpp_version.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // PlantUML text; its command line; its verdict and its streams, checked against fsm2cpp's on the
 // same input. Graphviz, a browser and PlantUML judge the pictures in tests/dotgen/render_test.cpp,
 // tests/dotgen/mermaid_browser_test.js and tests/dotgen/plantuml_render_test.cpp.
+#include "fsm2cpp_version.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // patch; its in-place writes; and the real fsm2cpp on original and formatted descriptions, which
 // must write the same files and print the same.
 #include "format/format.h"
+#include "fsm2cpp_version.h"
 #include "support/process.h"
 #include "support/random_machines.h"
 

@@ -1,6 +1,7 @@
 // fsm-language-server run as a process and spoken to over its standard input and output, as an
 // editor does: the life cycle, each feature, the position encodings and the malformed inputs.
 #include "check/checker.h"
+#include "fsm2cpp_version.h"
 #include "server/server_client.h"
 #include "source/line_table.h"
 #include "support/process.h"

@@ -1,5 +1,6 @@
 // fsmsim run as a process: standard output, standard error and the exit status compared
 // exactly, in a directory that holds the description and must hold nothing more afterwards.
+#include "fsm2cpp_version.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
