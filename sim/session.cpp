@@ -64,16 +64,6 @@ const char* const commandWords[] = {":events", ":states", ":reset", ":force", ":
 
 } // namespace
 
-const char* const sessionHelp = "Type one or more events, separated by blanks, or a command:\n"
-                                "  :events         the machine's events, and which the current "
-                                "state handles\n"
-                                "  :states         the states the machine can be in\n"
-                                "  :reset          back to the start state\n"
-                                "  :force STATE    make STATE the current state\n"
-                                "  :help           this text\n"
-                                "  :quit           leave (so does Ctrl-D)\n"
-                                "Ctrl-C drops the line being typed.\n";
-
 std::vector<std::string_view> wordsOf(std::string_view line) {
     std::vector<std::string_view> words;
     std::size_t at = 0;

@@ -35,7 +35,16 @@ std::string notAStateMessage(std::string_view name, const Simulator& simulator,
                              const std::string& machineName);
 
 // What the interactive prompt's :help shows.
-extern const char* const sessionHelp;
+inline constexpr const char sessionHelp[] =
+    "Type one or more events, separated by blanks, or a command:\n"
+    "  :events         the machine's events, and which the current "
+    "state handles\n"
+    "  :states         the states the machine can be in\n"
+    "  :reset          back to the start state\n"
+    "  :force STATE    make STATE the current state\n"
+    "  :help           this text\n"
+    "  :quit           leave (so does Ctrl-D)\n"
+    "Ctrl-C drops the line being typed.\n";
 
 class Session {
   public:

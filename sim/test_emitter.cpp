@@ -12,8 +12,6 @@
 
 namespace fsm2cpp {
 
-const char* const stubMarker = "// A stand-in context written by fsmsim --stub-context.";
-
 namespace {
 
 // Names of the description are letters, digits, '.' and '_'; a C++ literal all the same.

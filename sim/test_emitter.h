@@ -48,6 +48,7 @@ std::vector<StubFile> stubContextFiles(const StateModel& model, const std::strin
 
 // The first line of every file stubContextFiles writes, by which a later run knows the file as
 // one it may rewrite.
-extern const char* const stubMarker;
+inline constexpr const char stubMarker[] =
+    "// A stand-in context written by fsmsim --stub-context.";
 
 } // namespace fsm2cpp

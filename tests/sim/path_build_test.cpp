@@ -184,9 +184,11 @@ TEST_F(PathBuildTest, GeneratedTestsCompileWithoutWarningsPassAndCatchEveryMutan
         RunResult table = run(FSMSIM_BINARY, {"--no-warnings", "--table", "--format=json", fsm});
         nlohmann::json cells = nlohmann::json::parse(table.standardOutput);
         std::set<std::string> reached = {cells["start"].get<std::string>()};
-        for (const std::string& line : linesOf(paths.standardOutput))
-            for (const auto& state : nlohmann::json::parse(line)["states"])
+        for (const std::string& line : linesOf(paths.standardOutput)) {
+            nlohmann::json path = nlohmann::json::parse(line); // kept while its states are read
+            for (const auto& state : path["states"])
                 reached.insert(state.get<std::string>());
+        }
         std::vector<std::string> concrete;
         std::set<std::pair<std::string, std::string>> runs;
         for (const auto& row : cells["rows"]) {
