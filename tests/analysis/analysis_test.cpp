@@ -1,6 +1,7 @@
 // The one analysis of a text: lossless tokens and trivia, roles, and the diagnostics in
 // fsm2cpp's order.
 #include "analysis/analysis.h"
+#include "support/repository_files.h"
 
 #include <gtest/gtest.h>
 
@@ -52,11 +53,9 @@ TEST(Analysis, TokensAndTriviaGiveBackTheTextByteForByte) {
     }
     const std::filesystem::path root = SOURCE_DIRECTORY;
     int files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        std::string relative = entry.path().lexically_relative(root).string();
-        if (entry.path().extension() != ".fsm" || relative.rfind("build", 0) == 0)
-            continue;
-        Analysis analysis = analyze(fileText(entry.path()));
+    for (const std::filesystem::path& description : repositoryDescriptions(root)) {
+        std::string relative = description.lexically_relative(root).string();
+        Analysis analysis = analyze(fileText(description));
         EXPECT_EQ(reassembled(analysis), analysis.text) << relative;
         ++files;
     }

@@ -5,6 +5,7 @@
 #include "format/unified_diff.h"
 #include "fsmfmt_oracle.h"
 #include "support/random_machines.h"
+#include "support/repository_files.h"
 
 #include <gtest/gtest.h>
 
@@ -349,12 +350,9 @@ TEST(Guarantees, HoldForLinesJoinedAfterABlockComment) {
 
 TEST(Guarantees, HoldForTheRepositorysDescriptions) {
     int checked = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(SOURCE_DIRECTORY)) {
-        std::string path = entry.path().string();
-        std::string relative = entry.path().lexically_relative(SOURCE_DIRECTORY).string();
-        if (entry.path().extension() != ".fsm" || relative.rfind("build", 0) == 0 ||
-            relative[0] == '.' || relative.find("node_modules") != std::string::npos)
-            continue;
+    for (const std::filesystem::path& description : repositoryDescriptions(SOURCE_DIRECTORY)) {
+        std::string path = description.string();
+        std::string relative = description.lexically_relative(SOURCE_DIRECTORY).string();
         std::ifstream in(path, std::ios::binary);
         std::stringstream raw;
         raw << in.rdbuf();

@@ -5,6 +5,7 @@
 #include "fsm2cpp_version.h"
 #include "support/process.h"
 #include "support/random_machines.h"
+#include "support/repository_files.h"
 
 #include <gtest/gtest.h>
 
@@ -464,13 +465,10 @@ TEST(Fsm2cpp, MakesTheSameOfGeneratedDescriptionsFormatted) {
 }
 
 TEST(Fsm2cpp, MakesTheSameOfTheRepositorysDescriptionsFormatted) {
-    for (const auto& entry : fs::recursive_directory_iterator(SOURCE_DIRECTORY)) {
-        std::string relative = entry.path().lexically_relative(SOURCE_DIRECTORY).string();
-        if (entry.path().extension() != ".fsm" || relative.rfind("build", 0) == 0 ||
-            relative[0] == '.' || relative.find("node_modules") != std::string::npos)
-            continue;
-        std::string raw = readFile(entry.path().string());
-        RunResult formatted = fsmfmt({entry.path().string()});
+    for (const fs::path& description : repositoryDescriptions(SOURCE_DIRECTORY)) {
+        std::string relative = description.lexically_relative(SOURCE_DIRECTORY).string();
+        std::string raw = readFile(description.string());
+        RunResult formatted = fsmfmt({description.string()});
         if (formatted.exitStatus != 0)
             continue;
         EXPECT_EQ(compareFsm2cpp(raw, formatted.standardOutput), "") << relative;
