@@ -122,6 +122,8 @@ cleaner=""
 fuzzers=""
 finish() {
     for pid in $fuzzers $cleaner; do kill "$pid" 2>/dev/null || true; done
+    # The fuzzers themselves, started by the programs' subshells: each names this run's folder.
+    pkill -f -- "$work/findings" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$work"
 }
@@ -132,14 +134,17 @@ trap 'exit 130' INT TERM
 mkdir "$work/run" "$work/findings"
 
 # Every accepted input leaves two files named after its machine: clear them out as they come.
-(while sleep 5; do find "$work/run" -mindepth 1 -delete 2>/dev/null || true; done) &
+(while sleep 5; do find "$work/run" -mindepth 2 -delete 2>/dev/null || true; done) &
 cleaner=$!
 
 export AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_AFFINITY=1 AFL_NO_UI=1
 export AFL_FAST_CAL=1
-for program in $programs; do
-    echo "fuzzing $program for $seconds s with $jobs fuzzer(s), hang limit $timeout_ms ms"
-    mkdir "$work/findings/$program"
+# One program's fuzzers, each in a folder of the program's own, since the programs write files
+# named after the machine; the program's executions are printed when they end.
+fuzz_one() {
+    program=$1
+    mkdir -p "$work/findings/$program" "$work/run/$program"
+    pids=""
     job=1
     while [ "$job" -le "$jobs" ]; do
         if [ "$job" -eq 1 ]; then
@@ -148,23 +153,21 @@ for program in $programs; do
             role="-S plain$job" binary=$root/build-fuzz/plain/$(binary_of "$program")
         fi
         # shellcheck disable=SC2086
-        (cd "$work/run" && exec afl-fuzz $role -i "$(seeds_of "$program")" \
+        (cd "$work/run/$program" && exec afl-fuzz $role -i "$(seeds_of "$program")" \
             -o "$work/findings/$program" -x "$(dictionary_of "$program")" -t "$timeout_ms" \
             -m none -V "$seconds" -- "$binary" $(arguments_of "$program")) \
             >"$work/fuzzer-$program-$job.log" 2>&1 &
-        fuzzers="$fuzzers $!"
+        pids="$pids $!"
         job=$((job + 1))
     done
-
     status=0
-    for pid in $fuzzers; do
+    for pid in $pids; do
         wait "$pid" || status=$?
     done
-    fuzzers=""
     if [ "$status" -ne 0 ]; then
         echo "afl-fuzz failed on $program (status $status):" >&2
         tail -n 20 "$work"/fuzzer-"$program"-*.log >&2
-        exit 1
+        return 1
     fi
     executions=0
     for stats in "$work/findings/$program"/*/fuzzer_stats; do
@@ -172,7 +175,28 @@ for program in $programs; do
         executions=$((executions + done_here))
     done
     echo "$program: $executions executions"
+}
+
+# As many programs at once as the cores hold their fuzzers: on two cores, two programs with one
+# fuzzer each, where one program at a time left a core idle.
+at_once=$((cores / jobs))
+[ "$at_once" -lt 1 ] && at_once=1
+echo "fuzzing each program for $seconds s with $jobs fuzzer(s), $at_once program(s) at a time, hang limit $timeout_ms ms"
+running=0
+failed=0
+for program in $programs; do
+    fuzz_one "$program" &
+    fuzzers="$fuzzers $!"
+    running=$((running + 1))
+    if [ "$running" -ge "$at_once" ]; then
+        for pid in $fuzzers; do wait "$pid" || failed=1; done
+        fuzzers=""
+        running=0
+    fi
 done
+for pid in $fuzzers; do wait "$pid" || failed=1; done
+fuzzers=""
+[ "$failed" -eq 0 ] || exit 1
 
 found=$(find "$work"/findings/*/*/crashes "$work"/findings/*/*/hangs -type f -name 'id:*' | wc -l)
 echo "$found crashing or hanging input(s)"
