@@ -11,51 +11,51 @@ namespace fsm2cpp {
 
 namespace {
 
-const OptionSpec* findSpec(const std::vector<OptionSpec>& specs, std::string_view name) {
-    for (const OptionSpec& spec : specs)
-        if (spec.name == name)
-            return &spec;
+const OptionRule* findRule(const std::vector<OptionRule>& rules, std::string_view name) {
+    for (const OptionRule& rule : rules)
+        if (rule.name == name)
+            return &rule;
     return nullptr;
 }
 
-const OptionSpec* findAlias(const std::vector<OptionSpec>& specs, std::string_view alias) {
-    for (const OptionSpec& spec : specs)
-        if (!spec.alias.empty() && spec.alias == alias)
-            return &spec;
+const OptionRule* findAlias(const std::vector<OptionRule>& rules, std::string_view alias) {
+    for (const OptionRule& rule : rules)
+        if (!rule.alias.empty() && rule.alias == alias)
+            return &rule;
     return nullptr;
 }
 
-std::string neededValue(const OptionSpec& spec) {
-    std::string dashed = "--" + std::string(spec.name);
-    if (!spec.needs.empty())
-        return dashed + " needs " + std::string(spec.needs);
+std::string neededValue(const OptionRule& rule) {
+    std::string dashed = "--" + std::string(rule.name);
+    if (!rule.needs.empty())
+        return dashed + " needs " + std::string(rule.needs);
     return dashed + " needs a value: " + dashed + "=VALUE";
 }
 
 // Reads the option at argv[at], moving at past a value in the next argument. False, with the
 // problem set, when it is no option of the program or its value is wrong.
-bool readOption(int argc, const char* const* argv, int& at, const std::vector<OptionSpec>& specs,
+bool readOption(int argc, const char* const* argv, int& at, const std::vector<OptionRule>& rules,
                 CommandLine& line) {
     std::string_view argument = argv[at];
-    const OptionSpec* spec = nullptr;
+    const OptionRule* rule = nullptr;
     std::optional<std::string> value;
     if (argument.substr(0, 2) == "--") {
         std::string_view body = argument.substr(2);
         std::size_t equals = body.find('=');
-        spec = findSpec(specs, body.substr(0, equals));
+        rule = findRule(rules, body.substr(0, equals));
         if (equals != std::string_view::npos)
             value = std::string(body.substr(equals + 1));
     } else {
-        spec = findAlias(specs, argument);
+        rule = findAlias(rules, argument);
     }
-    if (spec == nullptr) {
+    if (rule == nullptr) {
         line.problem = "unrecognized option " + quotedArgument(argument);
         return false;
     }
-    switch (spec->value) {
+    switch (rule->value) {
     case OptionValue::NONE:
         if (value) {
-            line.problem = "--" + std::string(spec->name) + " takes no value";
+            line.problem = "--" + std::string(rule->name) + " takes no value";
             return false;
         }
         break;
@@ -63,14 +63,14 @@ bool readOption(int argc, const char* const* argv, int& at, const std::vector<Op
         if (!value && at + 1 < argc)
             value = std::string(argv[++at]);
         if (!value || value->empty()) {
-            line.problem = neededValue(*spec);
+            line.problem = neededValue(*rule);
             return false;
         }
         break;
     case OptionValue::OPTIONAL:
         break;
     }
-    line.options.push_back({spec->name, std::move(value)});
+    line.options.push_back({rule->name, std::move(value)});
     return true;
 }
 
@@ -84,7 +84,7 @@ const GivenOption* CommandLine::last(std::string_view name) const {
 }
 
 CommandLine readCommandLine(int argc, const char* const* argv,
-                            const std::vector<OptionSpec>& specs) {
+                            const std::vector<OptionRule>& rules) {
     CommandLine line;
     bool optionsEnded = false;
     for (int at = 1; at < argc; ++at) {
@@ -98,7 +98,7 @@ CommandLine readCommandLine(int argc, const char* const* argv,
             line.help = true;
         } else if (argument == "--version") {
             line.version = true;
-        } else if (!readOption(argc, argv, at, specs, line)) {
+        } else if (!readOption(argc, argv, at, rules, line)) {
             return line;
         }
     }

@@ -19,7 +19,8 @@ enum class OptionValue {
     OPTIONAL, // --name or --name=VALUE (never the next argument, which may be an operand)
 };
 
-struct OptionSpec {
+// How one of a program's options is written.
+struct OptionRule {
     std::string_view name; // without its dashes: "format"
     OptionValue value = OptionValue::NONE;
     std::string_view alias = {}; // a short form with its dash, "-i", or empty
@@ -30,7 +31,7 @@ struct OptionSpec {
 };
 
 struct GivenOption {
-    std::string_view name; // the spec's long name, whichever form was given
+    std::string_view name; // the option's long name, whichever form was given
     std::optional<std::string> value;
 };
 
@@ -48,7 +49,7 @@ struct CommandLine {
 
 // Reads the arguments up to the first problem, which it describes.
 CommandLine readCommandLine(int argc, const char* const* argv,
-                            const std::vector<OptionSpec>& specs);
+                            const std::vector<OptionRule>& rules);
 
 // Text from the user as a message shows it, in single quotes: every byte that is not printable
 // ASCII as \xNN, so that none reaches the terminal as a control, and a text longer than 80

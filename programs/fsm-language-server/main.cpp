@@ -46,7 +46,7 @@ bool writeMessage(const std::string& body) {
 
 // Editors' clients pass --stdio and --clientProcessId: there is only one way to talk, and the end
 // of the input ends the server whatever process started it.
-const std::vector<OptionSpec> options = {
+const std::vector<OptionRule> options = {
     {"stdio"},
     {"clientProcessId", OptionValue::REQUIRED, {}, "a process: --clientProcessId=PID"},
 };

@@ -60,7 +60,7 @@ Format formatNamed(const std::string& name) {
     return Format::dot;
 }
 
-const std::vector<OptionSpec> options = {
+const std::vector<OptionRule> options = {
     {"format", OptionValue::REQUIRED, {}, "a format"},
     {"highlight", OptionValue::REQUIRED, {}, "a state"},
 };

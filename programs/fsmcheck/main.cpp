@@ -101,7 +101,7 @@ bool colourWanted(std::string_view when) {
     return isatty(1) && term != nullptr && std::strcmp(term, "dumb") != 0;
 }
 
-const std::vector<OptionSpec> options = {
+const std::vector<OptionRule> options = {
     {"color", OptionValue::OPTIONAL},
     {"werror"},
     {"disable", OptionValue::REQUIRED, {}, "codes: --disable=CODE[,CODE]..."},

@@ -55,7 +55,7 @@ struct Settings {
     exitWithUsageError("fsmfmt", problem);
 }
 
-const std::vector<OptionSpec> options = {
+const std::vector<OptionRule> options = {
     {"check"},
     {"diff"},
     {"in-place", OptionValue::NONE, "-i"},

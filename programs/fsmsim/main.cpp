@@ -178,7 +178,7 @@ void setMode(Settings& settings, Mode mode) {
     settings.mode = mode;
 }
 
-const std::vector<OptionSpec> options = {
+const std::vector<OptionRule> options = {
     {"format", OptionValue::REQUIRED, {}, "a format: --format=text or --format=json"},
     {"paths", OptionValue::OPTIONAL},
     {"emit-test", OptionValue::REQUIRED, {}, "a kind: --emit-test=gtest or --emit-test=plain"},

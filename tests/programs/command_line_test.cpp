@@ -8,7 +8,7 @@ using namespace fsm2cpp;
 
 namespace {
 
-const std::vector<OptionSpec> specs = {
+const std::vector<OptionRule> rules = {
     {"format", OptionValue::REQUIRED},
     {"paths", OptionValue::OPTIONAL},
     {"in-place", OptionValue::NONE, "-i"},
@@ -18,7 +18,7 @@ const std::vector<OptionSpec> specs = {
 // The line read back as one text: each option as name[=value], then the operands, or the problem.
 std::string readBack(std::vector<const char*> arguments) {
     arguments.insert(arguments.begin(), "program");
-    CommandLine line = readCommandLine(int(arguments.size()), arguments.data(), specs);
+    CommandLine line = readCommandLine(int(arguments.size()), arguments.data(), rules);
     if (!line.problem.empty())
         return "problem: " + line.problem;
     std::string text;
@@ -73,7 +73,7 @@ TEST(CommandLine, ReadsEveryFormOfAnOption) {
 
 TEST(CommandLine, TheLastValueOfAnOptionCounts) {
     const char* arguments[] = {"program", "--format=text", "--format=json"};
-    CommandLine line = readCommandLine(3, arguments, specs);
+    CommandLine line = readCommandLine(3, arguments, rules);
     ASSERT_NE(line.last("format"), nullptr);
     EXPECT_EQ(*line.last("format")->value, "json");
     EXPECT_FALSE(line.has("paths"));
