@@ -4,7 +4,6 @@
 #include "dotgen/placement.h"
 
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace fsm2cpp {
@@ -46,14 +45,11 @@ bool isPlainId(std::string_view name) {
 class Diagram {
   public:
     Diagram(const StateModel& model, const DrawingOptions& options)
-        : model_(model), options_(options), placed_(model) {
-        chooseIds();
-    }
+        : model_(model), options_(options), placed_(model), ids_(diagramIds(placed_, isPlainId)) {}
 
     std::string text() const;
 
   private:
-    void chooseIds();
     std::size_t initialPlace() const;
     bool hasSuperState() const {
         for (const PlacedState& placed : placed_.states())
@@ -78,25 +74,6 @@ class Diagram {
     Placement placed_;
     std::vector<std::string> ids_;
 };
-
-// An alias is "s" and the state's place, made longer with "_" while a state of the machine
-// bears that name, so that it can never stand for another state.
-void Diagram::chooseIds() {
-    std::unordered_set<std::string_view> names;
-    for (const PlacedState& placed : placed_.states())
-        names.insert(placed.state->name->name());
-    for (std::size_t place = 0; place < placed_.size(); ++place) {
-        std::string_view name = placed_[place].state->name->name();
-        if (isPlainId(name)) {
-            ids_.emplace_back(name);
-            continue;
-        }
-        std::string alias = "s" + std::to_string(place + 1);
-        while (names.count(alias) != 0)
-            alias += '_';
-        ids_.push_back(alias);
-    }
-}
 
 constexpr std::size_t noPlace = static_cast<std::size_t>(-1);
 

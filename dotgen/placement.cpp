@@ -2,6 +2,8 @@
 // nesting use the stack.
 #include "dotgen/placement.h"
 
+#include <unordered_set>
+
 namespace fsm2cpp {
 
 bool isAsciiLetter(char c) {
@@ -68,6 +70,26 @@ Placement::Placement(const StateModel& model) : model_(model) {
 
 std::size_t Placement::placeOf(std::string_view stateName) const {
     return index_.at(model_.findState(stateName));
+}
+
+std::vector<std::string> diagramIds(const Placement& placed, bool (*isPlainId)(std::string_view)) {
+    std::unordered_set<std::string_view> names;
+    for (const PlacedState& state : placed.states())
+        names.insert(state.state->name->name());
+    std::vector<std::string> ids;
+    ids.reserve(placed.size());
+    for (std::size_t place = 0; place < placed.size(); ++place) {
+        std::string_view name = placed[place].state->name->name();
+        if (isPlainId(name)) {
+            ids.emplace_back(name);
+            continue;
+        }
+        std::string alias = "s" + std::to_string(place + 1);
+        while (names.count(alias) != 0)
+            alias += '_';
+        ids.push_back(alias);
+    }
+    return ids;
 }
 
 } // namespace fsm2cpp

@@ -64,4 +64,9 @@ class Placement {
     std::unordered_map<const State*, std::size_t> index_;
 };
 
+// Each placed state's id in a diagram's text: its name when the format takes it as it is
+// (isPlainId), else an alias, "s" and the state's place made longer with "_" while a state of
+// the machine bears that name, so that it can never stand for another state.
+std::vector<std::string> diagramIds(const Placement& placed, bool (*isPlainId)(std::string_view));
+
 } // namespace fsm2cpp

@@ -5,7 +5,6 @@
 #include "dotgen/placement.h"
 
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace fsm2cpp {
@@ -50,14 +49,11 @@ constexpr std::string_view highlightStyle = " #ffe08a;line:b35900;line.bold";
 class Diagram {
   public:
     Diagram(const StateModel& model, const DrawingOptions& options)
-        : model_(model), options_(options), placed_(model) {
-        chooseIds();
-    }
+        : model_(model), options_(options), placed_(model), ids_(diagramIds(placed_, isPlainId)) {}
 
     std::string text() const;
 
   private:
-    void chooseIds();
     void writeStates(std::string& out) const;
     void writeStart(std::string& out) const;
     void writeTransitions(std::string& out) const;
@@ -68,25 +64,6 @@ class Diagram {
     Placement placed_;
     std::vector<std::string> ids_;
 };
-
-// An alias is "s" and the state's place, made longer with "_" while a state of the machine
-// bears that name, so that it can never stand for another state.
-void Diagram::chooseIds() {
-    std::unordered_set<std::string_view> names;
-    for (const PlacedState& placed : placed_.states())
-        names.insert(placed.state->name->name());
-    for (std::size_t place = 0; place < placed_.size(); ++place) {
-        std::string_view name = placed_[place].state->name->name();
-        if (isPlainId(name)) {
-            ids_.emplace_back(name);
-            continue;
-        }
-        std::string alias = "s" + std::to_string(place + 1);
-        while (names.count(alias) != 0)
-            alias += '_';
-        ids_.push_back(alias);
-    }
-}
 
 // "state Name", or "state "label" as alias", with the highlight's colours on the marked state.
 std::string Diagram::declaration(std::size_t place) const {

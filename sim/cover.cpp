@@ -22,30 +22,17 @@ struct Pairs {
     std::vector<std::int32_t> target;
 };
 
-// The events a state handles, each with the transition that runs: its own first, then each
-// super state's, nearest first; an event already handled nearer is passed over. A pair's target
-// is the state after it, its nested events run, when its actions fire events.
+// The events each state handles (HandledEvents), with the state after each: a pair's target is
+// the state after its nested events run, when its actions fire events.
 Pairs pairsOf(const Machine& machine, const NestedEvents* nested) {
     Pairs pairs;
-    std::vector<std::int32_t> handledBy(std::size_t(machine.eventCount()), Machine::none);
-    std::vector<std::pair<std::int32_t, std::int32_t>> found; // event, transition
+    HandledEvents handled(machine);
     pairs.first.reserve(std::size_t(machine.stateCount()) + 1);
     for (std::int32_t state = 0; state < machine.stateCount(); ++state) {
         pairs.first.push_back(pairs.event.size());
         if (!machine.isConcreteState(state))
             continue;
-        found.clear();
-        for (std::int32_t at = state; at != Machine::none; at = machine.superStateOf(at))
-            for (std::int32_t index = machine.firstTransition(at);
-                 index < machine.endOfTransitions(at); ++index) {
-                std::int32_t event = machine.transition(index).event;
-                if (handledBy[std::size_t(event)] == state)
-                    continue;
-                handledBy[std::size_t(event)] = state;
-                found.emplace_back(event, index);
-            }
-        std::sort(found.begin(), found.end());
-        for (const auto& [event, index] : found) {
+        for (const auto& [event, index] : handled.of(state)) {
             std::int32_t after = nested != nullptr ? nested->after(state, event) : Machine::none;
             pairs.event.push_back(event);
             pairs.target.push_back(after != Machine::none ? after

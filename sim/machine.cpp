@@ -391,4 +391,19 @@ NestedEvents followNestedEvents(const Machine& machine) {
     return NestedFollower(machine).run();
 }
 
+const std::vector<std::pair<std::int32_t, std::int32_t>>& HandledEvents::of(std::int32_t state) {
+    found_.clear();
+    for (std::int32_t at = state; at != Machine::none; at = machine_.superStateOf(at))
+        for (std::int32_t index = machine_.firstTransition(at);
+             index < machine_.endOfTransitions(at); ++index) {
+            std::int32_t event = machine_.transition(index).event;
+            if (seenFor_[std::size_t(event)] == state)
+                continue;
+            seenFor_[std::size_t(event)] = state;
+            found_.emplace_back(event, index);
+        }
+    std::sort(found_.begin(), found_.end());
+    return found_;
+}
+
 } // namespace fsm2cpp

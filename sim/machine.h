@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fsm2cpp {
@@ -146,6 +147,23 @@ bool hasConcreteTargets(const StateModel& model);
 // Finds the transition that runs for a state and an event, remembering what it found for the
 // state and for each super state it passed on the way, so that every pair is looked up through
 // the super states at most once.
+// The events that concrete states handle, each with the transition that runs: the state's own
+// first, then each super state's, nearest first; an event already handled nearer is passed over.
+// Each state is asked once; the list is reused from one state to the next.
+class HandledEvents {
+  public:
+    explicit HandledEvents(const Machine& machine)
+        : machine_(machine), seenFor_(std::size_t(machine.eventCount()), Machine::none) {}
+
+    // The state's pairs of event and transition, in the order of the events' numbers.
+    const std::vector<std::pair<std::int32_t, std::int32_t>>& of(std::int32_t state);
+
+  private:
+    const Machine& machine_;
+    std::vector<std::int32_t> seenFor_; // the state each event was last found for
+    std::vector<std::pair<std::int32_t, std::int32_t>> found_;
+};
+
 class Resolver {
   public:
     // The transition that runs, or Machine::none when the event calls FSMError.

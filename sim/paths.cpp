@@ -3,6 +3,7 @@
 // run; the search follows them. Every state keeps two cursors over its pairs that only move
 // forward, so the walk costs the pairs once, and the writers the steps they write.
 #include "sim/paths.h"
+#include "sim/json_text.h"
 
 #include <algorithm>
 
@@ -158,26 +159,14 @@ namespace {
 // is the state after it, its nested events run, when its actions fire events.
 void findPairs(PathData& data, const NestedEvents* nested) {
     const Machine& machine = data.machine;
-    std::vector<std::int32_t> handledBy(std::size_t(machine.eventCount()), Machine::none);
-    std::vector<std::pair<std::int32_t, std::int32_t>> found; // event, transition
+    HandledEvents handled(machine);
     data.first.reserve(std::size_t(machine.stateCount()) + 1);
     data.pairs.reserve(std::size_t(machine.transitionCount()));
     for (std::int32_t state = 0; state < machine.stateCount(); ++state) {
         data.first.push_back(PairIndex(data.pairs.size()));
         if (!machine.isConcreteState(state))
             continue;
-        found.clear();
-        for (std::int32_t at = state; at != Machine::none; at = machine.superStateOf(at))
-            for (std::int32_t index = machine.firstTransition(at);
-                 index < machine.endOfTransitions(at); ++index) {
-                std::int32_t event = machine.transition(index).event;
-                if (handledBy[std::size_t(event)] == state)
-                    continue;
-                handledBy[std::size_t(event)] = state;
-                found.emplace_back(event, index);
-            }
-        std::sort(found.begin(), found.end());
-        for (auto [event, index] : found) {
+        for (auto [event, index] : handled.of(state)) {
             std::int32_t after = nested != nullptr ? nested->after(state, event) : Machine::none;
             std::int32_t target = machine.transition(index).target;
             if (after == NestedEvents::runaway) {
@@ -367,30 +356,6 @@ std::vector<UntakenPair> untakenPairs(const PathData& data, const std::vector<bo
                 {machine.stateName(state), machine.eventName(data.pairs[pair].event), place});
     }
     return untaken;
-}
-
-void appendJsonString(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out += '"';
-    std::size_t plain = 0;
-    while (plain < text.size() && text[plain] != '"' && text[plain] != '\\' &&
-           static_cast<unsigned char>(text[plain]) >= 0x20)
-        ++plain;
-    out.append(text.data(), plain);
-    for (char c : text.substr(plain)) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
 }
 
 } // namespace

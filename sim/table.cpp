@@ -2,30 +2,12 @@
 // force, each event fired once. The cells hold copies of the names.
 #include "sim/table.h"
 
+#include "sim/json_text.h"
 #include "sim/simulator.h"
 
 namespace fsm2cpp {
 
 namespace {
-
-void appendJsonString(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out += '"';
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
 
 // A name as Markdown text: an underscore that begins or ends it could start or end emphasis,
 // and is escaped; inside a word it cannot.

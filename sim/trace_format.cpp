@@ -1,29 +1,11 @@
 // A trace's lines, as JSON Lines and as text. Names hold only letters, digits, "." and "_", but
 // the JSON writer escapes what JSON requires all the same.
+#include "sim/json_text.h"
 #include "sim/simulator.h"
 
 namespace fsm2cpp {
 
 namespace {
-
-void appendJsonString(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out += '"';
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
 
 void appendJsonMember(std::string& out, std::string_view key, std::string_view value) {
     out += '"';

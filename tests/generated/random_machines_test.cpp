@@ -5,6 +5,7 @@
 // machine alone does, and no sanitizer may report anything.
 //
 // FSM2CPP_LIFETIME_MACHINES sets the number of machines (default 40).
+#include "support/batch.h"
 #include "support/process.h"
 #include "support/random_machines.h"
 
@@ -13,11 +14,6 @@
 #include <cstdlib>
 
 namespace {
-
-std::size_t machineCount() {
-    const char* count = std::getenv("FSM2CPP_LIFETIME_MACHINES");
-    return count != nullptr && std::atoi(count) > 0 ? std::size_t(std::atoi(count)) : 40;
-}
 
 // A context whose actions and FSMError append to a log, so that machines can be compared.
 std::string contextHeader(const fsmtest::GeneratedMachine& machine) {
@@ -63,7 +59,8 @@ TEST(RandomGeneratedCode, LiveSafelyInAnyNumber) {
     TemporaryDirectory directory;
     const std::string& folder = directory.path();
     std::string includes, checks, calls, sources;
-    for (std::size_t index = 0; index < machineCount(); ++index) {
+    const std::size_t count = countFromEnvironment("FSM2CPP_LIFETIME_MACHINES", 40);
+    for (std::size_t index = 0; index < count; ++index) {
         std::string name = "L" + std::to_string(index);
         fsmtest::GeneratedMachine machine = fsmtest::simulatorMachine(name, 9000 + index);
         writeFile(folder + "/" + machine.context + ".h", contextHeader(machine));

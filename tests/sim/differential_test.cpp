@@ -12,6 +12,7 @@
 // fires its event, and must die of the endless recursion.
 //
 // FSM2CPP_SIM_MACHINES sets the number of machines (default 500).
+#include "support/batch.h"
 #include "support/process.h"
 #include "support/random_machines.h"
 
@@ -27,28 +28,6 @@
 #include <thread>
 
 namespace {
-
-std::size_t machineCount() {
-    const char* count = std::getenv("FSM2CPP_SIM_MACHINES");
-    return count != nullptr && std::atoi(count) > 0 ? std::size_t(std::atoi(count)) : 500;
-}
-
-std::size_t workers() {
-    return std::max(2u, std::thread::hardware_concurrency());
-}
-
-// Runs work(0) to work(count - 1) on a few threads.
-void inParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < std::min(count, workers()); ++t)
-        threads.emplace_back([&] {
-            for (std::size_t i = next++; i < count; i = next++)
-                work(i);
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-}
 
 std::string machineName(std::size_t index) {
     std::string number = std::to_string(index);
@@ -119,14 +98,6 @@ std::string machinePart(const fsmtest::GeneratedMachine& machine) {
     for (const std::string& event : machine.run)
         text += "    step(machine, \"" + event + "\", &" + name + "::" + event + ");\n";
     return text + "}\n";
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // The C++ program's output, one trace per machine.
@@ -293,7 +264,7 @@ class DifferentialTest : public ::testing::Test {
 };
 
 TEST_F(DifferentialTest, FsmsimStepsEveryMachineAsItsGeneratedCodeDoes) {
-    std::size_t count = machineCount();
+    std::size_t count = countFromEnvironment("FSM2CPP_SIM_MACHINES", 500);
     std::vector<fsmtest::GeneratedMachine> machines(count);
     std::vector<RunResult> simulated(count);
     std::vector<std::string> problems(count);

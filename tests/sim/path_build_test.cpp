@@ -9,6 +9,7 @@
 //
 // FSM2CPP_PATH_MACHINES sets the number of machines: 60 by default, to keep the suite's time
 // modest; FSM2CPP_PATH_MACHINES=300 and more for the full run.
+#include "support/batch.h"
 #include "support/process.h"
 #include "support/random_machines.h"
 
@@ -26,27 +27,6 @@
 
 namespace {
 
-std::size_t machineCount() {
-    const char* count = std::getenv("FSM2CPP_PATH_MACHINES");
-    return count != nullptr && std::atoi(count) > 0 ? std::size_t(std::atoi(count)) : 60;
-}
-
-std::size_t workers() {
-    return std::max(2u, std::thread::hardware_concurrency());
-}
-
-void inParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < std::min(count, workers()); ++t)
-        threads.emplace_back([&] {
-            for (std::size_t i = next++; i < count; i = next++)
-                work(i);
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-}
-
 std::string machineName(std::size_t index) {
     std::string number = std::to_string(index);
     return "P" + std::string(4 - std::min<std::size_t>(4, number.size()), '0') + number;
@@ -54,14 +34,6 @@ std::string machineName(std::size_t index) {
 
 std::string fileBase(const std::string& machine) {
     return "p" + machine.substr(1);
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // One transition member of a generated .cpp: "void PState::event(P& c) {" and its lines.
@@ -148,7 +120,7 @@ class PathBuildTest : public ::testing::Test {
 };
 
 TEST_F(PathBuildTest, GeneratedTestsCompileWithoutWarningsPassAndCatchEveryMutant) {
-    std::size_t count = machineCount();
+    std::size_t count = countFromEnvironment("FSM2CPP_PATH_MACHINES", 60);
     std::vector<fsmtest::GeneratedMachine> machines(count);
     std::vector<std::string> problems(count);
     std::vector<std::size_t> pathCounts(count);
