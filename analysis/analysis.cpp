@@ -14,8 +14,8 @@ namespace {
 // are collected without their diagnostics, which fsm2cpp never sees.
 class Collector final : public DiagnosticSink, public TokenObserver, public TriviaObserver {
   public:
-    Collector(Analysis& analysis, const Scanner& scanner)
-        : analysis_(analysis), scanner_(scanner) {}
+    Collector(Analysis& analysis, const Scanner& scanner, bool withTrivia)
+        : analysis_(analysis), scanner_(scanner), withTrivia_(withTrivia) {}
 
     void report(const Diagnostic& diagnostic) override {
         if (parseStopped_)
@@ -53,46 +53,38 @@ class Collector final : public DiagnosticSink, public TokenObserver, public Triv
             addToken(code, TokenRole::UNPARSED);
     }
 
-    void finish(bool withTrivia) {
-        analysis_.trailingTrivia = pendingTrivia_;
-        if (!withTrivia)
+    // The rest of the text that the scanner did not reach, as trivia.
+    void finish() {
+        if (!withTrivia_)
             return;
         std::size_t scanned = 0;
         if (!analysis_.trivia.empty())
             scanned = analysis_.trivia.back().offset + analysis_.trivia.back().length;
         if (!analysis_.tokens.empty()) {
             const Token& last = analysis_.tokens.back();
-            scanned = std::max<std::size_t>(scanned, last.offset + last.length);
+            scanned = std::max(scanned, analysis_.offsetOf(last) + analysis_.lengthOf(last));
         }
-        if (scanned < analysis_.text.size()) {
+        if (scanned < analysis_.text.size())
             analysis_.trivia.push_back({scanned,
                                         static_cast<std::uint32_t>(analysis_.text.size() - scanned),
                                         TriviaKind::UNSCANNED});
-            ++analysis_.trailingTrivia;
-        }
     }
 
   private:
-    // A token's place gives its offset in the text, since columns count the line's bytes; a
-    // version line's token takes its line feed too.
     void addToken(int code, TokenRole role) {
         Token token;
-        const SourcePlace& place = scanner_.tokenPlace();
-        token.offset = analysis_.lines.startOf(place.line) + std::size_t(place.firstColumn) - 1;
-        token.length = static_cast<std::uint32_t>(place.lastColumn - place.firstColumn + 1);
-        if (code == VERSION_LINE)
-            ++token.length;
-        token.code = code;
-        token.role = role;
         token.place = scanner_.tokenPlace();
-        token.leadingTrivia = pendingTrivia_;
-        token.firstTrivia = static_cast<std::uint32_t>(analysis_.trivia.size()) - pendingTrivia_;
-        pendingTrivia_ = 0;
+        token.code = static_cast<std::int16_t>(code);
+        token.role = role;
         analysis_.tokens.push_back(token);
+        if (withTrivia_)
+            analysis_.triviaEnds.push_back(static_cast<std::uint32_t>(analysis_.trivia.size()));
+        pendingTrivia_ = 0;
     }
 
     Analysis& analysis_;
     const Scanner& scanner_;
+    bool withTrivia_;
     std::uint32_t pendingTrivia_ = 0; // trivia not yet before a token
     bool parseStopped_ = false;
 };
@@ -179,14 +171,16 @@ Analysis analyzeRaw(std::string raw, int readErrorNumber, const AnalysisOptions&
     // Room for the tokens and trivia of a typical text at once: grown piecemeal, copying them
     // took a third of a large text's analysis.
     analysis.tokens.reserve(analysis.text.size() / 8);
-    if (options.trivia)
+    if (options.trivia) {
         analysis.trivia.reserve(analysis.text.size() / 4);
+        analysis.triviaEnds.reserve(analysis.tokens.capacity());
+    }
     analysis.model = std::make_unique<StateModel>();
 
     TranslatedText input(analysis.text, failure);
     struct Wiring {
-        Wiring(Analysis& analysis, TextSource& input)
-            : scanner(input, collector), collector(analysis, scanner),
+        Wiring(Analysis& analysis, TextSource& input, bool withTrivia)
+            : scanner(input, collector), collector(analysis, scanner, withTrivia),
               builder(*analysis.model, collector), parser(scanner, builder, collector, &collector) {
         }
         Scanner scanner;
@@ -194,7 +188,7 @@ Analysis analyzeRaw(std::string raw, int readErrorNumber, const AnalysisOptions&
         ModelBuilder builder;
         Parser parser;
     };
-    auto wiring = std::make_unique<Wiring>(analysis, input);
+    auto wiring = std::make_unique<Wiring>(analysis, input, options.trivia);
     if (options.trivia)
         wiring->scanner.observeTrivia(&wiring->collector);
 
@@ -207,7 +201,7 @@ Analysis analyzeRaw(std::string raw, int readErrorNumber, const AnalysisOptions&
     }
     if (!analysis.inputComplete)
         wiring->collector.collectRest(wiring->scanner, parser.currentToken());
-    wiring->collector.finish(options.trivia);
+    wiring->collector.finish();
     return analysis;
 }
 
@@ -228,7 +222,7 @@ Analysis& Analysis::operator=(Analysis&& other) noexcept {
     lines.rebase(text);
     tokens = std::move(other.tokens);
     trivia = std::move(other.trivia);
-    trailingTrivia = other.trailingTrivia;
+    triviaEnds = std::move(other.triviaEnds);
     model = std::move(other.model);
     diagnostics = std::move(other.diagnostics);
     descriptionComplete = other.descriptionComplete;

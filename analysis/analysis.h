@@ -28,22 +28,23 @@ struct Trivia {
     TriviaKind kind = TriviaKind::BLANKS;
 };
 
-// A token as the scanner returned it. Its text is Analysis::textOf; a version line's takes its
-// line feed. The trivia before it are leadingTrivia pieces from firstTrivia on. A large text
-// has millions of tokens: the offset, the code and the role share eight bytes, and a token
-// takes 32 bytes in all.
+// A token as the scanner returned it: where it stands, its code and its role. Its offset and
+// length follow from its place (columns count a line's bytes), and its text is
+// Analysis::textOf; a version line's takes its line feed. A large text has millions of tokens,
+// so a token keeps nothing else and takes 16 bytes; the trivia before it are
+// Analysis::triviaBefore.
 struct Token {
-    std::uint64_t offset : 40; // up to a terabyte of text
-    int code : 16;
-    TokenRole role : 8;
-    std::uint32_t length = 0;
-    std::uint32_t firstTrivia = 0;
-    std::uint32_t leadingTrivia = 0;
     SourcePlace place;
-
-    Token() : offset(0), code(END_OF_INPUT), role(TokenRole::PUNCTUATION) {}
+    std::int16_t code = END_OF_INPUT;
+    TokenRole role = TokenRole::PUNCTUATION;
 };
-static_assert(sizeof(Token) == 32, "a token's fields fill 32 bytes");
+static_assert(sizeof(Token) == 16, "a token's fields fill 16 bytes");
+
+// Pieces of trivia that stand together, from first on.
+struct TriviaRange {
+    std::size_t first = 0;
+    std::size_t count = 0;
+};
 
 // A diagnostic whose text the analysis owns.
 struct StoredDiagnostic {
@@ -63,9 +64,10 @@ struct Analysis {
     bool crLfLineEnds =
         false; // the raw input's first line end was a carriage return and a line feed
     SourceLines lines{std::string_view()};
-    std::vector<Token> tokens;        // in input order, the tokens after a stopped parse too
-    std::vector<Trivia> trivia;       // in input order
-    std::uint32_t trailingTrivia = 0; // the last pieces of trivia, after every token
+    std::vector<Token> tokens;  // in input order, the tokens after a stopped parse too
+    std::vector<Trivia> trivia; // in input order
+    // With trivia: for each token, how many pieces of trivia stand before it, its own included.
+    std::vector<std::uint32_t> triviaEnds;
     std::unique_ptr<StateModel> model;
     std::vector<StoredDiagnostic> diagnostics; // in the order fsm2cpp would meet them
     // The description was read through its closing "}", and then through the end of the input.
@@ -79,8 +81,24 @@ struct Analysis {
     Analysis(const Analysis&) = delete;
     Analysis& operator=(const Analysis&) = delete;
 
+    std::size_t offsetOf(const Token& token) const {
+        return lines.startOf(token.place.line) + std::size_t(token.place.firstColumn) - 1;
+    }
+    std::size_t lengthOf(const Token& token) const {
+        return std::size_t(token.place.lastColumn - token.place.firstColumn + 1) +
+               (token.code == VERSION_LINE ? 1 : 0);
+    }
     std::string_view textOf(const Token& token) const {
-        return std::string_view(text).substr(token.offset, token.length);
+        return std::string_view(text).substr(offsetOf(token), lengthOf(token));
+    }
+    // The trivia right before the token of the index, or with tokens.size(), the trivia after
+    // every token. None when the analysis collected no trivia.
+    TriviaRange triviaBefore(std::size_t tokenIndex) const {
+        if (triviaEnds.empty())
+            return {0, trivia.size()};
+        std::size_t first = tokenIndex == 0 ? 0 : triviaEnds[tokenIndex - 1];
+        std::size_t end = tokenIndex < triviaEnds.size() ? triviaEnds[tokenIndex] : trivia.size();
+        return {first, end - first};
     }
     std::string_view textOf(const Trivia& piece) const {
         return std::string_view(text).substr(piece.offset, piece.length);

@@ -199,7 +199,7 @@ bool FrontEndFindings::isStateHead(const SourcePlace& place) const {
 std::string FrontEndFindings::expectedText(const Diagnostic& diagnostic) const {
     std::uint32_t expected = diagnostic.expected;
     const Token* last = lastTakenToken();
-    int lastCode = last != nullptr ? last->code : END_OF_INPUT;
+    int lastCode = last != nullptr ? int(last->code) : int(END_OF_INPUT);
     TokenRole lastRole = last != nullptr ? last->role : TokenRole::PUNCTUATION;
     std::string name = "a name";
     if (expected == EXPECT_NAME) {

@@ -66,10 +66,9 @@ void addTokenSpans(const DocumentIndex& index, std::size_t number, std::vector<S
     }
 }
 
-void addCommentSpans(const DocumentIndex& index, std::uint32_t first, std::uint32_t count,
-                     std::vector<Span>& spans) {
+void addCommentSpans(const DocumentIndex& index, TriviaRange pieces, std::vector<Span>& spans) {
     const std::vector<Trivia>& trivia = index.analysis().trivia;
-    for (std::uint32_t i = first; i < first + count; ++i)
+    for (std::size_t i = pieces.first; i < pieces.first + pieces.count; ++i)
         if (trivia[i].kind == TriviaKind::LINE_COMMENT ||
             trivia[i].kind == TriviaKind::BLOCK_COMMENT)
             spans.push_back({index.offsetInText(trivia[i].offset),
@@ -83,12 +82,10 @@ std::vector<Span> spansOf(const DocumentIndex& index) {
     std::vector<Span> spans;
     spans.reserve(analysis.tokens.size());
     for (std::size_t i = 0; i < analysis.tokens.size(); ++i) {
-        const Token& token = analysis.tokens[i];
-        addCommentSpans(index, token.firstTrivia, token.leadingTrivia, spans);
+        addCommentSpans(index, analysis.triviaBefore(i), spans);
         addTokenSpans(index, i, spans);
     }
-    auto trailing = static_cast<std::uint32_t>(analysis.trivia.size()) - analysis.trailingTrivia;
-    addCommentSpans(index, trailing, analysis.trailingTrivia, spans);
+    addCommentSpans(index, analysis.triviaBefore(analysis.tokens.size()), spans);
     return spans;
 }
 

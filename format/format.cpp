@@ -69,12 +69,12 @@ std::string_view withoutTrailingBlanks(std::string_view text) {
     return text.substr(0, end);
 }
 
-// The elements of trivia pieces [first, first + count). lineEnds: the line ends already passed
+// The elements of the trivia pieces. lineEnds: the line ends already passed
 // since the last thing written (1 at the start of the text and after a version line).
-void collectInterval(const Analysis& analysis, std::uint32_t first, std::uint32_t count,
-                     int lineEnds, Interval& interval) {
+void collectInterval(const Analysis& analysis, TriviaRange pieces, int lineEnds,
+                     Interval& interval) {
     interval.elements.clear();
-    for (std::uint32_t k = first; k < first + count; ++k) {
+    for (std::size_t k = pieces.first; k < pieces.first + pieces.count; ++k) {
         const Trivia& piece = analysis.trivia[k];
         std::string_view text = analysis.textOf(piece);
         switch (piece.kind) {
@@ -298,11 +298,13 @@ class Layout {
         if (verbatimTail_)
             return;
         const Token& token = analysis_.tokens[index];
-        collectInterval(analysis_, token.firstTrivia, token.leadingTrivia, lineEnds_, interval_);
+        collectInterval(analysis_, analysis_.triviaBefore(index), lineEnds_, interval_);
         if (token.code == WORD && startsWithVersionWord(analysis_.textOf(token))) {
             // Such a word is a name only on a last line without a line feed: it and what
             // follows it stay on that line, unchanged.
-            writeToken(placement, std::string_view(analysis_.text).substr(token.offset), token, {});
+            writeToken(placement,
+                       std::string_view(analysis_.text).substr(analysis_.offsetOf(token)), token,
+                       {});
             verbatimTail_ = true;
             return;
         }
@@ -317,9 +319,8 @@ class Layout {
     std::string finish() {
         if (verbatimTail_)
             return writer_.finish(false);
-        std::uint32_t trailing = analysis_.trailingTrivia;
-        collectInterval(analysis_, static_cast<std::uint32_t>(analysis_.trivia.size()) - trailing,
-                        trailing, lineEnds_, interval_);
+        collectInterval(analysis_, analysis_.triviaBefore(analysis_.tokens.size()), lineEnds_,
+                        interval_);
         writeElements(0, true);
         return writer_.finish(!verbatimTail_);
     }
@@ -333,7 +334,8 @@ class Layout {
         if (analysis.tokens.empty())
             return covered;
         for (const Trivia& piece : analysis.trivia) {
-            if (piece.kind != TriviaKind::LINE_COMMENT || piece.offset < analysis.tokens[0].offset)
+            if (piece.kind != TriviaKind::LINE_COMMENT ||
+                piece.offset < analysis.offsetOf(analysis.tokens[0]))
                 continue;
             int line = lineOf(analysis.lines, piece.offset);
             std::string_view before(analysis.text.data() + analysis.lines.startOf(line),
@@ -406,12 +408,8 @@ class Layout {
 
     // The comment that follows the token of the index on its line, if one does.
     std::string_view trailingCommentOf(std::size_t index) const {
-        bool last = index + 1 == analysis_.tokens.size();
-        std::size_t first = last ? analysis_.trivia.size() - analysis_.trailingTrivia
-                                 : analysis_.tokens[index + 1].firstTrivia;
-        std::size_t end =
-            last ? analysis_.trivia.size() : first + analysis_.tokens[index + 1].leadingTrivia;
-        for (std::size_t k = first; k < end; ++k) {
+        TriviaRange after = analysis_.triviaBefore(index + 1);
+        for (std::size_t k = after.first; k < after.first + after.count; ++k) {
             const Trivia& piece = analysis_.trivia[k];
             if (piece.kind == TriviaKind::LINE_COMMENT || piece.kind == TriviaKind::BLOCK_COMMENT)
                 return analysis_.textOf(piece);
@@ -428,7 +426,7 @@ class Layout {
             return false;
         const Element& last = interval_.elements.back();
         return last.kind == Element::STRAY && last.text.back() == '/' &&
-               last.offset + 1 == token.offset;
+               last.offset + 1 == analysis_.offsetOf(token);
     }
 
     // Whether the element is a "// fsmcheck:" comment that covers the line after it.
@@ -600,9 +598,9 @@ class Planner {
 
     // Whether a comment or a stray character stands before the token.
     bool hasCommentOrStray(std::size_t index) const {
-        const Token& token = analysis_.tokens[index];
-        for (std::uint32_t k = 0; k < token.leadingTrivia; ++k) {
-            TriviaKind kind = analysis_.trivia[token.firstTrivia + k].kind;
+        TriviaRange before = analysis_.triviaBefore(index);
+        for (std::size_t k = before.first; k < before.first + before.count; ++k) {
+            TriviaKind kind = analysis_.trivia[k].kind;
             if (kind != TriviaKind::BLANKS && kind != TriviaKind::LINE_END)
                 return true;
         }

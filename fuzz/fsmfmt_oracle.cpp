@@ -50,8 +50,8 @@ struct Standing {
 std::vector<Standing> standingsOf(const Analysis& analysis) {
     std::vector<Standing> standings;
     Standing::Kind now = Standing::STARTS_LINE;
-    auto walk = [&](std::size_t first, std::size_t count, std::size_t tokensBefore) {
-        for (std::size_t k = first; k < first + count; ++k) {
+    auto walk = [&](TriviaRange pieces, std::size_t tokensBefore) {
+        for (std::size_t k = pieces.first; k < pieces.first + pieces.count; ++k) {
             TriviaKind kind = analysis.trivia[k].kind;
             if (kind == TriviaKind::LINE_END) {
                 now = Standing::STARTS_LINE;
@@ -64,13 +64,12 @@ std::vector<Standing> standingsOf(const Analysis& analysis) {
         }
     };
     for (std::size_t t = 0; t < analysis.tokens.size(); ++t) {
-        const Token& token = analysis.tokens[t];
-        walk(token.firstTrivia, token.leadingTrivia, t);
+        walk(analysis.triviaBefore(t), t);
         // A version line's token holds its line feed.
-        now = token.code == VERSION_LINE ? Standing::STARTS_LINE : Standing::AFTER_TOKEN;
+        now =
+            analysis.tokens[t].code == VERSION_LINE ? Standing::STARTS_LINE : Standing::AFTER_TOKEN;
     }
-    walk(analysis.trivia.size() - analysis.trailingTrivia, analysis.trailingTrivia,
-         analysis.tokens.size());
+    walk(analysis.triviaBefore(analysis.tokens.size()), analysis.tokens.size());
     return standings;
 }
 

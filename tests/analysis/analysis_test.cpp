@@ -17,14 +17,15 @@ namespace {
 // The tokens with their leading trivia, then the trailing trivia, concatenated.
 std::string reassembled(const Analysis& analysis) {
     std::string text;
-    for (const Token& token : analysis.tokens) {
-        for (std::uint32_t i = 0; i < token.leadingTrivia; ++i)
-            text += analysis.textOf(analysis.trivia[token.firstTrivia + i]);
-        text += analysis.textOf(token);
+    auto addTrivia = [&](TriviaRange pieces) {
+        for (std::size_t i = pieces.first; i < pieces.first + pieces.count; ++i)
+            text += analysis.textOf(analysis.trivia[i]);
+    };
+    for (std::size_t t = 0; t < analysis.tokens.size(); ++t) {
+        addTrivia(analysis.triviaBefore(t));
+        text += analysis.textOf(analysis.tokens[t]);
     }
-    std::size_t trailing = analysis.trivia.size() - analysis.trailingTrivia;
-    for (std::size_t i = trailing; i < analysis.trivia.size(); ++i)
-        text += analysis.textOf(analysis.trivia[i]);
+    addTrivia(analysis.triviaBefore(analysis.tokens.size()));
     return text;
 }
 
@@ -72,7 +73,7 @@ TEST(Analysis, WithoutTriviaTheRestIsTheSame) {
     ASSERT_EQ(bare.tokens.size(), full.tokens.size());
     for (std::size_t i = 0; i < bare.tokens.size(); ++i) {
         EXPECT_EQ(bare.textOf(bare.tokens[i]), full.textOf(full.tokens[i]));
-        EXPECT_EQ(bare.tokens[i].leadingTrivia, 0u);
+        EXPECT_EQ(bare.triviaBefore(i).count, 0u);
     }
     EXPECT_EQ(bare.diagnostics.size(), full.diagnostics.size());
     EXPECT_TRUE(bare.inputComplete);
@@ -100,11 +101,11 @@ TEST(Analysis, RolesAndTriviaKinds) {
         expected += std::to_string(static_cast<int>(role)) + " ";
     EXPECT_EQ(roles, expected);
     ASSERT_GE(analysis.tokens.size(), 3u);
-    const Token& brace = analysis.tokens[2];
-    ASSERT_EQ(brace.leadingTrivia, 3u);
-    EXPECT_EQ(analysis.trivia[brace.firstTrivia + 1].kind, TriviaKind::LINE_COMMENT);
-    EXPECT_EQ(analysis.textOf(analysis.trivia[brace.firstTrivia + 1]), "// c");
-    EXPECT_EQ(analysis.trivia[brace.firstTrivia + 2].kind, TriviaKind::LINE_END);
+    TriviaRange beforeBrace = analysis.triviaBefore(2);
+    ASSERT_EQ(beforeBrace.count, 3u);
+    EXPECT_EQ(analysis.trivia[beforeBrace.first + 1].kind, TriviaKind::LINE_COMMENT);
+    EXPECT_EQ(analysis.textOf(analysis.trivia[beforeBrace.first + 1]), "// c");
+    EXPECT_EQ(analysis.trivia[beforeBrace.first + 2].kind, TriviaKind::LINE_END);
     EXPECT_TRUE(analysis.descriptionComplete);
     EXPECT_FALSE(analysis.inputComplete);
 }
