@@ -29,7 +29,8 @@ struct Directives {
     std::vector<DirectiveProblem> problems;
 };
 
-Directives readDirectives(const SourceLines& lines, int firstTokenLine);
+// The directives of the text, whose lines are given.
+Directives readDirectives(std::string_view text, const SourceLines& lines, int firstTokenLine);
 
 // The place of the first token the parser took; line 1 column 1 when it took none.
 SourcePlace firstTakenTokenPlace(const Analysis& analysis);
@@ -37,8 +38,8 @@ SourcePlace firstTakenTokenPlace(const Analysis& analysis);
 struct CheckContext {
     CheckContext(const Analysis& analysis, bool fixes)
         : analysis(analysis), model(*analysis.model), lines(analysis.lines),
-          start(firstTakenTokenPlace(analysis)), directives(readDirectives(lines, start.line)),
-          fixes(fixes) {}
+          start(firstTakenTokenPlace(analysis)),
+          directives(readDirectives(analysis.text, lines, start.line)), fixes(fixes) {}
 
     const Analysis& analysis;
     const StateModel& model;
