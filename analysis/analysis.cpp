@@ -3,7 +3,9 @@
 #include "model/declarations.h"
 #include "model/undeclared_states.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace fsm2cpp {
 
@@ -73,7 +75,13 @@ class Collector final : public DiagnosticSink, public TokenObserver, public Triv
   private:
     void addToken(int code, TokenRole role) {
         Token token;
-        token.place = scanner_.tokenPlace();
+        const SourcePlace& place = scanner_.tokenPlace();
+        token.line = place.line;
+        token.firstColumn = place.firstColumn;
+        int width = place.lastColumn - place.firstColumn + 1;
+        token.width = static_cast<std::uint8_t>(std::min<int>(width, Token::wide));
+        if (width >= Token::wide)
+            analysis_.wideTokenPlaces.push_back(place);
         token.code = static_cast<std::int16_t>(code);
         token.role = role;
         analysis_.tokens.push_back(token);
@@ -223,12 +231,24 @@ Analysis& Analysis::operator=(Analysis&& other) noexcept {
     tokens = std::move(other.tokens);
     trivia = std::move(other.trivia);
     triviaEnds = std::move(other.triviaEnds);
+    wideTokenPlaces = std::move(other.wideTokenPlaces);
     model = std::move(other.model);
     diagnostics = std::move(other.diagnostics);
     descriptionComplete = other.descriptionComplete;
     inputComplete = other.inputComplete;
     readErrorNumber = other.readErrorNumber;
     return *this;
+}
+
+SourcePlace Analysis::placeOf(const Token& token) const {
+    if (token.width < Token::wide)
+        return {token.line, token.firstColumn, token.firstColumn + token.width - 1};
+    auto wide = std::lower_bound(wideTokenPlaces.begin(), wideTokenPlaces.end(), token,
+                                 [](const SourcePlace& place, const Token& sought) {
+                                     return std::make_pair(place.line, place.firstColumn) <
+                                            std::make_pair(sought.line, sought.firstColumn);
+                                 });
+    return *wide;
 }
 
 bool Analysis::has(DiagnosticKind kind) const {

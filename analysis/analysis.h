@@ -28,17 +28,20 @@ struct Trivia {
     TriviaKind kind = TriviaKind::BLANKS;
 };
 
-// A token as the scanner returned it: where it stands, its code and its role. Its offset and
-// length follow from its place (columns count a line's bytes), and its text is
-// Analysis::textOf; a version line's takes its line feed. A large text has millions of tokens,
-// so a token keeps nothing else and takes 16 bytes; the trivia before it are
-// Analysis::triviaBefore.
+// A token as the scanner returned it: its line, first column and width, its code and its role.
+// A large text has millions of tokens, so a token keeps nothing else and takes 12 bytes: its
+// place, offset and text are Analysis::placeOf, offsetOf and textOf (columns count a line's
+// bytes; a version line's text takes its line feed), the trivia before it Analysis::triviaBefore.
 struct Token {
-    SourcePlace place;
+    static constexpr std::uint8_t wide = 255; // the width of a token of 255 bytes or more
+
+    int line = 0;
+    int firstColumn = 0;
     std::int16_t code = END_OF_INPUT;
     TokenRole role = TokenRole::PUNCTUATION;
+    std::uint8_t width = 0; // lastColumn - firstColumn + 1, up to wide
 };
-static_assert(sizeof(Token) == 16, "a token's fields fill 16 bytes");
+static_assert(sizeof(Token) == 12, "a token's fields fill 12 bytes");
 
 // Pieces of trivia that stand together, from first on.
 struct TriviaRange {
@@ -68,6 +71,7 @@ struct Analysis {
     std::vector<Trivia> trivia; // in input order
     // With trivia: for each token, how many pieces of trivia stand before it, its own included.
     std::vector<std::uint32_t> triviaEnds;
+    std::vector<SourcePlace> wideTokenPlaces; // the places of the wide tokens, in input order
     std::unique_ptr<StateModel> model;
     std::vector<StoredDiagnostic> diagnostics; // in the order fsm2cpp would meet them
     // The description was read through its closing "}", and then through the end of the input.
@@ -81,11 +85,13 @@ struct Analysis {
     Analysis(const Analysis&) = delete;
     Analysis& operator=(const Analysis&) = delete;
 
+    SourcePlace placeOf(const Token& token) const;
     std::size_t offsetOf(const Token& token) const {
-        return lines.startOf(token.place.line) + std::size_t(token.place.firstColumn) - 1;
+        return lines.startOf(token.line) + std::size_t(token.firstColumn) - 1;
     }
     std::size_t lengthOf(const Token& token) const {
-        return std::size_t(token.place.lastColumn - token.place.firstColumn + 1) +
+        SourcePlace place = placeOf(token);
+        return std::size_t(place.lastColumn - place.firstColumn + 1) +
                (token.code == VERSION_LINE ? 1 : 0);
     }
     std::string_view textOf(const Token& token) const {

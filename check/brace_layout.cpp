@@ -24,9 +24,10 @@ class Layout {
     // The tokens the parser took; the one after them, if any, is the one it stopped at.
     std::size_t taken() const { return taken_; }
     const Token& token(std::size_t index) const { return tokens_[index]; }
-    int line(std::size_t index) const { return tokens_[index].place.line; }
+    SourcePlace place(std::size_t index) const { return analysis_.placeOf(tokens_[index]); }
+    int line(std::size_t index) const { return tokens_[index].line; }
     bool firstOnLine(std::size_t index) const {
-        return index == 0 || tokens_[index - 1].place.line != tokens_[index].place.line;
+        return index == 0 || tokens_[index - 1].line != tokens_[index].line;
     }
     // The display column of the first token on the token's line, tabs to multiples of 8.
     int indentation(std::size_t index) const {
@@ -34,13 +35,13 @@ class Layout {
             --index;
         std::string_view text = analysis_.lines.line(line(index));
         int column = 0;
-        for (int i = 0; i + 1 < tokens_[index].place.firstColumn && i < int(text.size()); ++i)
+        for (int i = 0; i + 1 < tokens_[index].firstColumn && i < int(text.size()); ++i)
             column = text[static_cast<std::size_t>(i)] == '\t' ? (column / 8 + 1) * 8 : column + 1;
         return column;
     }
     // The empty place right after the token.
     SourcePlace after(std::size_t index) const {
-        const SourcePlace& place = tokens_[index].place;
+        SourcePlace place = this->place(index);
         return {place.line, place.lastColumn + 1, place.lastColumn};
     }
     std::string text(std::size_t index) const {
@@ -149,7 +150,7 @@ Candidate Diagnoser::missingClose(std::size_t open, std::size_t lastInBlock) con
                         std::to_string(layout_.line(open)) +
                         ": the lines below return to its indentation, so its block ends here; " +
                         stops();
-    diagnosis.notes.push_back({layout_.token(open).place, construct + "'s '{' is here"});
+    diagnosis.notes.push_back({layout_.place(open), construct + "'s '{' is here"});
     const SourcePlace& at = diagnosis.place;
     diagnosis.fix = {"insert '}'", {{at.line, at.firstColumn, at.line, at.firstColumn, " }"}}};
     return candidate;

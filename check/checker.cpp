@@ -95,7 +95,7 @@ CheckResult findingsOf(const Analysis& analysis, const CheckOptions& options) {
 
 SourcePlace firstTakenTokenPlace(const Analysis& analysis) {
     if (!analysis.tokens.empty() && analysis.tokens.front().role != TokenRole::UNPARSED)
-        return analysis.tokens.front().place;
+        return analysis.placeOf(analysis.tokens.front());
     return {1, 1, 0};
 }
 

@@ -63,8 +63,7 @@ TextEdit insertionAt(int line, int column, std::string text) {
     return {line, column, line, column, std::move(text)};
 }
 
-TextEdit replacementOf(const Token& token, std::string text) {
-    const SourcePlace& place = token.place;
+TextEdit replacementOf(const SourcePlace& place, std::string text) {
     return {place.line, place.firstColumn, place.line, place.lastColumn + 1, std::move(text)};
 }
 
@@ -72,25 +71,25 @@ std::size_t tokenAt(const Analysis& analysis, const SourcePlace& place) {
     const std::vector<Token>& tokens = analysis.tokens;
     auto found = std::lower_bound(
         tokens.begin(), tokens.end(), place, [](const Token& token, const SourcePlace& at) {
-            return token.place.line < at.line ||
-                   (token.place.line == at.line && token.place.firstColumn < at.firstColumn);
+            return token.line < at.line ||
+                   (token.line == at.line && token.firstColumn < at.firstColumn);
         });
-    if (found == tokens.end() || found->place.line != place.line ||
-        found->place.firstColumn != place.firstColumn)
+    if (found == tokens.end() || found->line != place.line ||
+        found->firstColumn != place.firstColumn)
         return tokens.size();
     return static_cast<std::size_t>(found - tokens.begin());
 }
 
 TextEdit removalOf(const Analysis& analysis, std::size_t first, std::size_t last) {
     const std::vector<Token>& tokens = analysis.tokens;
-    const SourcePlace& from = tokens[first].place;
-    const SourcePlace& to = tokens[last].place;
-    bool aloneBefore = first == 0 || tokens[first - 1].place.line != from.line;
-    bool aloneAfter = last + 1 == tokens.size() || tokens[last + 1].place.line != to.line;
+    SourcePlace from = analysis.placeOf(tokens[first]);
+    SourcePlace to = analysis.placeOf(tokens[last]);
+    bool aloneBefore = first == 0 || tokens[first - 1].line != from.line;
+    bool aloneAfter = last + 1 == tokens.size() || tokens[last + 1].line != to.line;
     if (aloneBefore && aloneAfter && to.line < analysis.lines.count())
         return {from.line, 1, to.line + 1, 1, ""};
     if (!aloneAfter)
-        return {from.line, from.firstColumn, to.line, tokens[last + 1].place.firstColumn, ""};
+        return {from.line, from.firstColumn, to.line, tokens[last + 1].firstColumn, ""};
     return {from.line, from.firstColumn, to.line, to.lastColumn + 1, ""};
 }
 
@@ -112,7 +111,7 @@ FixIt renameEverywhere(const Analysis& analysis, const MentionIndex& mentions,
     for (std::size_t index : mentions.of(name)) {
         const Token& token = analysis.tokens[index];
         if (std::find(roles.begin(), roles.end(), token.role) != roles.end())
-            fix.edits.push_back(replacementOf(token, newName));
+            fix.edits.push_back(replacementOf(analysis.placeOf(token), newName));
     }
     return fix;
 }

@@ -19,8 +19,8 @@ std::string applyEdits(std::string_view text, std::vector<TextEdit> edits);
 
 // An insertion before the column.
 TextEdit insertionAt(int line, int column, std::string text);
-// The token's bytes replaced, or removed with an empty replacement.
-TextEdit replacementOf(const Token& token, std::string text);
+// The bytes of the place replaced, or removed with an empty replacement.
+TextEdit replacementOf(const SourcePlace& place, std::string text);
 
 // The index of the token that starts at the place; the number of tokens when none does.
 std::size_t tokenAt(const Analysis& analysis, const SourcePlace& place);

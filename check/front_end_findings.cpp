@@ -79,6 +79,11 @@ bool startsBefore(const SourcePlace& a, const SourcePlace& b) {
     return a.line < b.line || (a.line == b.line && a.firstColumn < b.firstColumn);
 }
 
+bool startsBefore(const Token& token, const SourcePlace& place) {
+    return token.line < place.line ||
+           (token.line == place.line && token.firstColumn < place.firstColumn);
+}
+
 class FrontEndFindings {
   public:
     FrontEndFindings(CheckContext& context, FindingList& findings)
@@ -144,7 +149,7 @@ void FrontEndFindings::collectNames() {
     namesCollected_ = true;
     for (const Token& token : analysis_.tokens) {
         if (token.role == TokenRole::STATE_HEAD)
-            headNames_.emplace(analysis_.textOf(token), token.place);
+            headNames_.emplace(analysis_.textOf(token), analysis_.placeOf(token));
         else if (token.role == TokenRole::UNPARSED && token.code == WORD)
             unparsedWords_.insert(analysis_.textOf(token));
     }
@@ -168,13 +173,12 @@ bool FrontEndFindings::isRejectedHeadBefore(std::string_view name, const SourceP
     if (head == headNames_.end())
         return false;
     const std::vector<Token>& tokens = analysis_.tokens;
-    auto at = std::lower_bound(tokens.begin(), tokens.end(), place,
-                               [](const Token& token, const SourcePlace& where) {
-                                   return startsBefore(token.place, where);
-                               });
+    auto at = std::lower_bound(
+        tokens.begin(), tokens.end(), place,
+        [](const Token& token, const SourcePlace& where) { return startsBefore(token, where); });
     while (at != tokens.begin() && (at - 1)->role != TokenRole::STATE_HEAD)
         --at;
-    return at != tokens.begin() && startsBefore(head->second, (at - 1)->place);
+    return at != tokens.begin() && startsBefore(head->second, analysis_.placeOf(*(at - 1)));
 }
 
 // The parser takes tokens in input order and stops for good, so the tokens it took come first.
@@ -190,9 +194,9 @@ bool FrontEndFindings::isStateHead(const SourcePlace& place) const {
     const std::vector<Token>& tokens = analysis_.tokens;
     auto token = std::lower_bound(
         tokens.begin(), tokens.end(), place,
-        [](const Token& token, const SourcePlace& at) { return startsBefore(token.place, at); });
-    return token != tokens.end() && token->place.line == place.line &&
-           token->place.firstColumn == place.firstColumn && token->role == TokenRole::STATE_HEAD;
+        [](const Token& token, const SourcePlace& at) { return startsBefore(token, at); });
+    return token != tokens.end() && token->line == place.line &&
+           token->firstColumn == place.firstColumn && token->role == TokenRole::STATE_HEAD;
 }
 
 // The name that a lone EXPECT_NAME asks for, from the token taken before it.
@@ -440,20 +444,20 @@ std::vector<FixIt> FrontEndFindings::undeclaredStateFixes(std::string_view name)
     if (closing == nullptr || closing->code != '}')
         return fixes;
     std::size_t index = static_cast<std::size_t>(closing - analysis_.tokens.data());
-    bool ownLine = index == 0 || analysis_.tokens[index - 1].place.line != closing->place.line;
+    bool ownLine = index == 0 || analysis_.tokens[index - 1].line != closing->line;
     std::string indent = "  ";
     for (const Token& token : analysis_.tokens)
         if (token.role == TokenRole::STATE_HEAD) {
-            std::string_view line = lines_.line(token.place.line);
+            std::string_view line = lines_.line(token.line);
             std::size_t blanks = line.find_first_not_of(" \t");
             if (blanks != std::string_view::npos && blanks > 0)
                 indent = std::string(line.substr(0, blanks));
             break;
         }
     std::string block = std::string(name) + " {\n" + indent + "}";
-    TextEdit edit = ownLine ? insertionAt(closing->place.line, 1, indent + block + "\n")
-                            : insertionAt(closing->place.line, closing->place.firstColumn,
-                                          std::string(name) + " { } ");
+    TextEdit edit =
+        ownLine ? insertionAt(closing->line, 1, indent + block + "\n")
+                : insertionAt(closing->line, closing->firstColumn, std::string(name) + " { } ");
     fixes.push_back({"add a block for '" + std::string(name) + "'", {edit}});
     return fixes;
 }

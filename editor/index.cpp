@@ -47,7 +47,7 @@ DocumentIndex::DocumentIndex(const Analysis& analysis, const LineTable& lines)
 // A token's bytes stand on one line, as in the analysis's text but for a carriage return before
 // the line feed, so its place gives its offsets.
 std::size_t DocumentIndex::beginOf(std::size_t number) const {
-    return lines_.beginOf(analysis_.tokens[number].place);
+    return lines_.beginOf(analysis_.placeOf(analysis_.tokens[number]));
 }
 
 IndexedToken DocumentIndex::token(std::size_t number) const {
@@ -59,8 +59,9 @@ IndexedToken DocumentIndex::token(std::size_t number) const {
     indexed.text = analysis_.textOf(token);
     if (token.code == VERSION_LINE && !indexed.text.empty() && indexed.text.back() == '\n')
         indexed.text.remove_suffix(1);
-    indexed.begin = lines_.beginOf(token.place);
-    indexed.end = lines_.endOf(token.place);
+    SourcePlace place = analysis_.placeOf(token);
+    indexed.begin = lines_.beginOf(place);
+    indexed.end = lines_.endOf(place);
     return indexed;
 }
 
@@ -73,8 +74,8 @@ void DocumentIndex::indexHeads() {
         head.nameToken = i;
         head.firstToken = i > 0 && tokens[i - 1].code == '(' ? i - 1 : i;
         const State* state = model().findState(analysis_.textOf(tokens[i]));
-        if (state != nullptr && state->headMention.line == tokens[i].place.line &&
-            state->headMention.column == tokens[i].place.firstColumn)
+        if (state != nullptr && state->headMention.line == tokens[i].line &&
+            state->headMention.column == tokens[i].firstColumn)
             head.state = state;
         heads_.push_back(head);
     }
@@ -95,7 +96,7 @@ std::size_t DocumentIndex::firstAfter(std::size_t offset, bool byEnd, std::size_
     std::size_t low = 0, high = count;
     while (low < high) {
         std::size_t middle = low + (high - low) / 2;
-        const SourcePlace& place = analysis_.tokens[middle].place;
+        SourcePlace place = analysis_.placeOf(analysis_.tokens[middle]);
         std::size_t key = byEnd ? lines_.endOf(place) : lines_.beginOf(place);
         if (offset < key)
             high = middle;
@@ -198,9 +199,9 @@ std::size_t DocumentIndex::blockBeginOf(const State& state) const {
 
 std::size_t DocumentIndex::blockEndOf(const State& state) const {
     auto found = firstHeads_.find(&state);
-    return found == firstHeads_.end()
-               ? endOf(state)
-               : lines_.endOf(analysis_.tokens[heads_[found->second].endToken - 1].place);
+    return found == firstHeads_.end() ? endOf(state)
+                                      : lines_.endOf(analysis_.placeOf(
+                                            analysis_.tokens[heads_[found->second].endToken - 1]));
 }
 
 } // namespace fsm2cpp

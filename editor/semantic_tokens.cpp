@@ -56,8 +56,8 @@ void addTokenSpans(const DocumentIndex& index, std::size_t number, std::vector<S
         std::uint32_t type =
             state != nullptr && isAbstract(state->kind) ? INTERFACE_TOKEN : CLASS_TOKEN;
         bool declares = token.role == TokenRole::STATE_HEAD && state != nullptr &&
-                        state->headMention.line == token.place.line &&
-                        state->headMention.column == token.place.firstColumn;
+                        state->headMention.line == token.line &&
+                        state->headMention.column == token.firstColumn;
         spans.push_back({indexed.begin, indexed.end, type, declares ? DECLARATION_MODIFIER : 0u});
         return;
     }

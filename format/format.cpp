@@ -437,7 +437,7 @@ class Layout {
 
     void writeToken(const Placement& placement, std::string_view text, const Token& token,
                     std::string_view trailingComment) {
-        int line = token.place.line;
+        int line = token.line;
         // A token on the covered line of the tokens before it stays on their line.
         bool onCoveredLine = coveredLine_ != 0 && line == coveredLine_;
         bool onLine = placement.gap == Gap::LINE && !onCoveredLine;

@@ -63,6 +63,34 @@ TEST(Analysis, TokensAndTriviaGiveBackTheTextByteForByte) {
     EXPECT_GT(files, 10);
 }
 
+// A token of 255 bytes or more keeps its place apart from the token itself.
+TEST(Analysis, LongTokensKeepTheirPlaceAndText) {
+    for (std::size_t width : {254, 255, 256, 3000}) {
+        const std::string name = "S" + std::string(width - 1, 'x');
+        const std::string version = "Version " + std::string(width, 'v');
+        const std::string text = version + "\nFSMName M\n{\n  " + name + " { e " + name +
+                                 " { } }\n  T { f " + name + " { } }\n}\n";
+        Analysis analysis = analyze(text);
+        ASSERT_EQ(reassembled(analysis), text) << width;
+        int names = 0;
+        for (const Token& token : analysis.tokens) {
+            SourcePlace place = analysis.placeOf(token);
+            EXPECT_EQ(place.line, token.line);
+            EXPECT_EQ(place.firstColumn, token.firstColumn);
+            EXPECT_EQ(analysis.lines.startOf(place.line) + std::size_t(place.firstColumn) - 1,
+                      analysis.offsetOf(token));
+            if (token.code == VERSION_LINE) {
+                EXPECT_EQ(analysis.textOf(token), version + "\n");
+            }
+            if (analysis.textOf(token) != name)
+                continue;
+            ++names;
+            EXPECT_EQ(place.lastColumn - place.firstColumn + 1, int(width)) << width;
+        }
+        EXPECT_EQ(names, 3) << width;
+    }
+}
+
 TEST(Analysis, WithoutTriviaTheRestIsTheSame) {
     const std::string text = "// c\nFSMName M { A { e A {} } } /* x */ #\n";
     AnalysisOptions options;
