@@ -47,6 +47,8 @@ template <typename Record> class PositionsByAddress {
                 return slots_[at].position;
         return none;
     }
+    // Start fetching the slot where a look-up of the record begins.
+    void prefetch(const Record* record) const { __builtin_prefetch(&slots_[slotOf(record)]); }
 
   private:
     struct Slot {
@@ -60,43 +62,6 @@ template <typename Record> class PositionsByAddress {
     std::vector<Slot> slots_;
 };
 
-using StatePositions = PositionsByAddress<State>;
-
-// A set of states by address: open addressing with linear probing, sized once for all of them.
-// Eight bytes a slot, so that the test of each transition's target stays in the cache.
-class StateSet {
-  public:
-    explicit StateSet(std::size_t capacity) {
-        std::size_t size = 16;
-        while (size < 2 * capacity)
-            size *= 2;
-        slots_.assign(size, nullptr);
-    }
-    // True when the state was not in the set yet.
-    bool insert(const State* state) {
-        std::size_t at = slotOf(state);
-        for (; slots_[at] != nullptr; at = (at + 1) & (slots_.size() - 1))
-            if (slots_[at] == state)
-                return false;
-        slots_[at] = state;
-        return true;
-    }
-    bool contains(const State* state) const {
-        for (std::size_t at = slotOf(state); slots_[at] != nullptr;
-             at = (at + 1) & (slots_.size() - 1))
-            if (slots_[at] == state)
-                return true;
-        return false;
-    }
-
-  private:
-    std::size_t slotOf(const State* state) const {
-        return (reinterpret_cast<std::uintptr_t>(state) >> 4) * 0x9e3779b97f4a7c15u &
-               (slots_.size() - 1);
-    }
-    std::vector<const State*> slots_;
-};
-
 // The states in depth-first order (a state, then its subtree), so that a state's subtree is
 // the states from its own index up to its subtreeEnd.
 struct StateForest {
@@ -105,13 +70,18 @@ struct StateForest {
     // The concrete states before an index, one entry for each index and one for the end; a
     // concrete state's position among the concrete states is the count before it.
     std::vector<std::size_t> concreteBefore;
-    StatePositions indexOf;
+    // Each state's index by the entry of its name, which a transition's target names: a look-up
+    // reads neither the entry nor the state.
+    PositionsByAddress<NameEntry> indexByName;
 
     explicit StateForest(const StateModel& model);
     std::size_t concreteCount() const { return concreteBefore.back(); }
+    bool isConcreteAt(std::size_t index) const {
+        return concreteBefore[index + 1] != concreteBefore[index];
+    }
 };
 
-StateForest::StateForest(const StateModel& model) : indexOf(model.stateNames.size()) {
+StateForest::StateForest(const StateModel& model) : indexByName(model.stateNames.size()) {
     // Iterative, so that deep nesting does not use the stack: an open super state waits on
     // the path until its last sub state's subtree is done.
     std::vector<std::size_t> path;
@@ -127,7 +97,9 @@ StateForest::StateForest(const StateModel& model) : indexOf(model.stateNames.siz
         std::size_t index = states.size();
         states.push_back(state);
         subtreeEnd.push_back(index + 1);
-        indexOf.insert(state, index);
+        // The state a target reaches is the one bound to its name.
+        if (state->name->state == state)
+            indexByName.insert(state->name, index);
         if (state->subStates != nullptr) {
             path.push_back(index);
             state = state->subStates;
@@ -142,7 +114,7 @@ StateForest::StateForest(const StateModel& model) : indexOf(model.stateNames.siz
 }
 
 // A super state's transitions on one event, which the concrete states of its runs inherit:
-// those from first to before last in Reachability's inheritedTransitions_.
+// those from first to before last in Reachability's inheritedTargets_.
 struct InheritedEvent {
     std::size_t first;
     std::size_t last;
@@ -215,47 +187,78 @@ class Reachability {
         : forest_(model), eventIndex_(model.eventNames.size()), reached_(forest_.states.size()) {}
 
     void run(const State& start);
-    bool reached(const State& state) const { return reached_.contains(&state); }
+    // The states in depth-first order, and whether the one at an index was reached.
+    const std::vector<const State*>& states() const { return forest_.states; }
+    bool reachedAt(std::size_t index) const { return reached_[index]; }
 
   private:
-    void collectInheritedEvents();
+    void collectTransitions();
     void addRuns(const std::vector<Handler>& handlers);
-    void follow(const Transition& transition) {
-        const State* target = transition.target->state;
-        if (target != nullptr && isConcrete(target->kind) && reached_.insert(target))
-            pending_.push_back(target);
+    // The index of the concrete state that the transition leads to; noTarget for none.
+    std::uint32_t targetOf(const Transition& transition) const {
+        std::size_t target = forest_.indexByName.find(transition.target);
+        return target != none && forest_.isConcreteAt(target) ? static_cast<std::uint32_t>(target)
+                                                              : noTarget;
     }
+    void follow(std::uint32_t target) {
+        if (target != noTarget && !reached_[target])
+            reach(target);
+    }
+    void reach(std::size_t index) {
+        reached_[index] = true;
+        pending_.push_back(index);
+    }
+
+    static constexpr std::uint32_t noTarget = UINT32_MAX;
 
     StateForest forest_;
     std::vector<Run> runs_;
     std::vector<InheritedEvent> inherited_;
-    std::vector<const Transition*> inheritedTransitions_;
+    std::vector<std::uint32_t> inheritedTargets_;
+    // The targets of each concrete state's own transitions, in one pass over all states in
+    // the order they lie in memory, so that the walk from the start reads no state and no
+    // transition: the state at an index has those from targetsStart_[index] to before
+    // targetsStart_[index + 1].
+    std::vector<std::uint32_t> targets_;
+    std::vector<std::size_t> targetsStart_;
     // For each event that a super state handles, the states that handle it: the lists, and
     // each event's list by the event's entry.
     std::vector<std::vector<Handler>> handlers_;
     PositionsByAddress<NameEntry> eventIndex_;
-    StateSet reached_;
-    std::vector<const State*> pending_;
+    std::vector<bool> reached_; // by the states' indices
+    std::vector<std::size_t> pending_;
 };
 
-// Each super state's transitions, grouped by event, and for each event every state that
-// handles it. A concrete state's handling counts only below a super state that handles the
-// event as well, and such a super state comes before it in depth-first order.
-void Reachability::collectInheritedEvents() {
+// Each concrete state's targets; each super state's transitions, grouped by event, and for
+// each event every state that handles it. A concrete state's handling counts only below a super
+// state that handles the event as well, and such a super state comes before it in depth-first
+// order.
+void Reachability::collectTransitions() {
     std::vector<const Transition*> own;
+    targetsStart_.reserve(forest_.states.size() + 1);
+    targetsStart_.push_back(0);
     for (std::size_t index = 0; index < forest_.states.size(); ++index) {
         const State& state = *forest_.states[index];
         if (isConcrete(state.kind)) {
-            if (state.superState == nullptr || handlers_.empty())
-                continue;
+            bool inherits = state.superState != nullptr && !handlers_.empty();
             for (const Transition* at = state.transitions; at != nullptr; at = at->next) {
+                // The targets' slots lie anywhere in the index: fetch each a transition ahead.
+                if (at->next != nullptr)
+                    forest_.indexByName.prefetch(at->next->target);
+                std::uint32_t target = targetOf(*at);
+                if (target != noTarget)
+                    targets_.push_back(target);
+                if (!inherits)
+                    continue;
                 std::size_t list = eventIndex_.find(at->event);
                 // A state with several transitions on the event is listed once.
                 if (list != none && handlers_[list].back().state != index)
                     handlers_[list].push_back({index, none});
             }
+            targetsStart_.push_back(targets_.size());
             continue;
         }
+        targetsStart_.push_back(targets_.size());
         own.clear();
         for (const Transition* at = state.transitions; at != nullptr; at = at->next)
             own.push_back(at);
@@ -273,11 +276,12 @@ void Reachability::collectInheritedEvents() {
                 eventIndex_.insert(own[first]->event, list);
             }
             handlers_[list].push_back({index, inherited_.size()});
-            std::size_t offset = inheritedTransitions_.size();
+            std::size_t offset = inheritedTargets_.size();
             inherited_.push_back({offset + first, offset + last});
             first = last;
         }
-        inheritedTransitions_.insert(inheritedTransitions_.end(), own.begin(), own.end());
+        for (const Transition* transition : own)
+            inheritedTargets_.push_back(targetOf(*transition));
     }
 }
 
@@ -312,31 +316,26 @@ void Reachability::addRuns(const std::vector<Handler>& handlers) {
 }
 
 void Reachability::run(const State& start) {
-    collectInheritedEvents();
+    collectTransitions();
     for (const std::vector<Handler>& handlers : handlers_)
         addRuns(handlers);
     RunTree tree(forest_.concreteCount(), runs_);
-    reached_.insert(&start);
-    pending_.push_back(&start);
+    auto first = std::find(forest_.states.begin(), forest_.states.end(), &start);
+    if (first == forest_.states.end())
+        return;
+    reach(static_cast<std::size_t>(first - forest_.states.begin()));
     while (!pending_.empty()) {
-        const State* state = pending_.back();
+        std::size_t index = pending_.back();
         pending_.pop_back();
-        // The targets lie anywhere among the states: fetch each a transition ahead.
-        for (const Transition* at = state->transitions; at != nullptr; at = at->next) {
-            if (at->next != nullptr)
-                __builtin_prefetch(at->next->target);
-            follow(*at);
-        }
-        std::size_t index = forest_.indexOf.find(state);
-        if (index == none)
-            continue;
+        for (std::size_t at = targetsStart_[index]; at < targetsStart_[index + 1]; ++at)
+            follow(targets_[at]);
         tree.takeRunsHolding(forest_.concreteBefore[index], [&](std::size_t inherited) {
             InheritedEvent& event = inherited_[inherited];
             if (event.taken)
                 return;
             event.taken = true;
             for (std::size_t at = event.first; at < event.last; ++at)
-                follow(*inheritedTransitions_[at]);
+                follow(inheritedTargets_[at]);
         });
     }
 }
@@ -355,12 +354,11 @@ void checkReachability(CheckContext& context, FindingList& list) {
         return;
     Reachability reachability(model);
     reachability.run(*start);
-    std::vector<const State*> unreached;
-    forEachStateDepthFirst(model.topStates, [&](const State& state) {
-        if (isConcrete(state.kind) && !reachability.reached(state))
-            unreached.push_back(&state);
-    });
-    for (const State* state : unreached) {
+    const std::vector<const State*>& states = reachability.states();
+    for (std::size_t index = 0; index < states.size(); ++index) {
+        const State* state = states[index];
+        if (!isConcrete(state->kind) || reachability.reachedAt(index))
+            continue;
         Finding& finding = findings.add<Code::UNREACHABLE_STATE>(
             placeOf(state->headMention, *state->name), "no event leads from the starting state " +
                                                            quoted(startName) + " to the state " +
