@@ -14,6 +14,7 @@ namespace fsm2cpp {
 class Arena {
   public:
     Arena() = default;
+    ~Arena();
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
 
@@ -37,7 +38,11 @@ class Arena {
   private:
     void* allocateInNewBlock(std::size_t size);
 
-    std::vector<std::unique_ptr<std::max_align_t[]>> blocks_;
+    struct Block {
+        void* memory;
+        std::align_val_t alignment;
+    };
+    std::vector<Block> blocks_;
     char* free_ = nullptr;
     std::size_t left_ = 0;
     std::size_t nextBlockSize_ = 4096;
