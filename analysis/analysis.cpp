@@ -240,9 +240,7 @@ Analysis& Analysis::operator=(Analysis&& other) noexcept {
     return *this;
 }
 
-SourcePlace Analysis::placeOf(const Token& token) const {
-    if (token.width < Token::wide)
-        return {token.line, token.firstColumn, token.firstColumn + token.width - 1};
+SourcePlace Analysis::widePlaceOf(const Token& token) const {
     auto wide = std::lower_bound(wideTokenPlaces.begin(), wideTokenPlaces.end(), token,
                                  [](const SourcePlace& place, const Token& sought) {
                                      return std::make_pair(place.line, place.firstColumn) <

@@ -85,14 +85,21 @@ struct Analysis {
     Analysis(const Analysis&) = delete;
     Analysis& operator=(const Analysis&) = delete;
 
-    SourcePlace placeOf(const Token& token) const;
+    SourcePlace placeOf(const Token& token) const {
+        if (token.width < Token::wide)
+            return {token.line, token.firstColumn, token.firstColumn + token.width - 1};
+        return widePlaceOf(token);
+    }
     std::size_t offsetOf(const Token& token) const {
         return lines.startOf(token.line) + std::size_t(token.firstColumn) - 1;
     }
     std::size_t lengthOf(const Token& token) const {
-        SourcePlace place = placeOf(token);
-        return std::size_t(place.lastColumn - place.firstColumn + 1) +
-               (token.code == VERSION_LINE ? 1 : 0);
+        std::size_t width = token.width;
+        if (token.width == Token::wide) {
+            SourcePlace place = widePlaceOf(token);
+            width = std::size_t(place.lastColumn - place.firstColumn + 1);
+        }
+        return width + (token.code == VERSION_LINE ? 1 : 0);
     }
     std::string_view textOf(const Token& token) const {
         return std::string_view(text).substr(offsetOf(token), lengthOf(token));
@@ -109,6 +116,8 @@ struct Analysis {
     std::string_view textOf(const Trivia& piece) const {
         return std::string_view(text).substr(piece.offset, piece.length);
     }
+    // The place of a token of Token::wide bytes or more.
+    SourcePlace widePlaceOf(const Token& token) const;
     // Whether a diagnostic of the kind was reported.
     bool has(DiagnosticKind kind) const;
     // The first diagnostic that fsm2cpp reports as an error and stops at; none when it accepts.

@@ -119,10 +119,11 @@ std::vector<WorkspaceSymbol> workspaceSymbols(const Snapshot& snapshot, std::str
 std::vector<HeaderLink> headerLinks(const Snapshot& snapshot, const std::string& directory) {
     std::vector<HeaderLink> links;
     const DocumentIndex& index = snapshot.index();
+    const std::vector<Token>& tokens = index.analysis().tokens;
     for (std::size_t number = 0; number < index.tokenCount(); ++number) {
-        IndexedToken token = index.token(number);
-        if (token.role != TokenRole::HEADER_FILE)
+        if (tokens[number].role != TokenRole::HEADER_FILE)
             continue;
+        IndexedToken token = index.token(number);
         std::filesystem::path file = std::filesystem::path(directory) / token.text;
         std::error_code error;
         if (!std::filesystem::is_regular_file(file, error))
