@@ -64,17 +64,12 @@ struct CheckContext {
         return states_;
     }
 
-    // The tokens of each name, for fixes that rename; made on first use.
-    const MentionIndex& mentions() {
-        if (!mentions_)
-            mentions_ = std::make_unique<MentionIndex>(analysis);
-        return *mentions_;
-    }
+    // The fixes that rename a name everywhere, given their edits after the last check.
+    PendingRenames renames;
 
   private:
     bool statesMade_ = false;
     std::vector<const State*> states_;
-    std::unique_ptr<MentionIndex> mentions_;
 };
 
 void checkFrontEnd(CheckContext& context, FindingList& findings);

@@ -73,6 +73,7 @@ CheckResult findingsOf(const Analysis& analysis, const CheckOptions& options) {
     for (const CheckStep& step : checkSteps)
         if (isWanted(step.check, options, context.directives))
             step.run(context, findings);
+    context.renames.fill(analysis, findings.findings());
 
     CheckResult result;
     result.readErrorNumber = analysis.readErrorNumber;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 namespace fsm2cpp {
 
@@ -93,27 +94,44 @@ TextEdit removalOf(const Analysis& analysis, std::size_t first, std::size_t last
     return {from.line, from.firstColumn, to.line, to.lastColumn + 1, ""};
 }
 
-MentionIndex::MentionIndex(const Analysis& analysis) {
-    for (std::size_t i = 0; i < analysis.tokens.size(); ++i)
-        if (analysis.tokens[i].code == WORD)
-            mentions_[analysis.textOf(analysis.tokens[i])].push_back(i);
+std::string renameTitle(std::string_view name, std::string_view newName) {
+    return "rename '" + std::string(name) + "' to '" + std::string(newName) + "'";
 }
 
-const std::vector<std::size_t>& MentionIndex::of(std::string_view name) const {
-    auto found = mentions_.find(name);
-    return found == mentions_.end() ? none_ : found->second;
+void PendingRenames::add(std::vector<Finding>& list, Finding& finding, std::string title,
+                         std::string_view name, std::initializer_list<TokenRole> roles,
+                         const std::string& newName) {
+    renames_.push_back({static_cast<std::size_t>(&finding - list.data()), finding.fixes.size(),
+                        std::string(name), roles, newName});
+    finding.fixes.push_back({std::move(title), {}});
 }
 
-FixIt renameEverywhere(const Analysis& analysis, const MentionIndex& mentions,
-                       std::string_view name, std::initializer_list<TokenRole> roles,
-                       const std::string& newName) {
-    FixIt fix{"rename '" + std::string(name) + "' to '" + newName + "'", {}};
-    for (std::size_t index : mentions.of(name)) {
-        const Token& token = analysis.tokens[index];
-        if (std::find(roles.begin(), roles.end(), token.role) != roles.end())
-            fix.edits.push_back(replacementOf(analysis.placeOf(token), newName));
+void PendingRenames::fill(const Analysis& analysis, std::vector<Finding>& list) {
+    if (renames_.empty())
+        return;
+    std::unordered_map<std::string_view, std::vector<const Rename*>> byName;
+    std::vector<bool> renamedLength;
+    for (const Rename& rename : renames_) {
+        byName[rename.name].push_back(&rename);
+        if (renamedLength.size() <= rename.name.size())
+            renamedLength.resize(rename.name.size() + 1, false);
+        renamedLength[rename.name.size()] = true;
     }
-    return fix;
+    for (const Token& token : analysis.tokens) {
+        if (token.code != WORD)
+            continue;
+        std::size_t length = analysis.lengthOf(token);
+        if (length >= renamedLength.size() || !renamedLength[length])
+            continue;
+        auto found = byName.find(analysis.textOf(token));
+        if (found == byName.end())
+            continue;
+        for (const Rename* rename : found->second)
+            if (std::find(rename->roles.begin(), rename->roles.end(), token.role) !=
+                rename->roles.end())
+                list[rename->finding].fixes[rename->fix].edits.push_back(
+                    replacementOf(analysis.placeOf(token), rename->newName));
+    }
 }
 
 std::string unusedName(const StateModel& model, std::string_view like) {

@@ -8,7 +8,6 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace fsm2cpp {
@@ -29,22 +28,31 @@ std::size_t tokenAt(const Analysis& analysis, const SourcePlace& place);
 // otherwise up to the next token on the last one's line.
 TextEdit removalOf(const Analysis& analysis, std::size_t first, std::size_t last);
 
-// The tokens of each name, by its text: made once for all the renames of one check.
-class MentionIndex {
+// "rename 'NAME' to 'NEW'".
+std::string renameTitle(std::string_view name, std::string_view newName);
+
+// The fixes that rename a name everywhere, which the checks add as they go: each replaces every
+// token of the name in one of its roles. Their edits are found together once every check has
+// run, in one pass over the tokens that reads the text only of a token as long as a name
+// renamed, instead of an index of every name's tokens.
+class PendingRenames {
   public:
-    explicit MentionIndex(const Analysis& analysis);
-    // The indices of the name's tokens, in input order.
-    const std::vector<std::size_t>& of(std::string_view name) const;
+    // Adds the fix to the finding, one of the list's; its edits come with fill.
+    void add(std::vector<Finding>& list, Finding& finding, std::string title, std::string_view name,
+             std::initializer_list<TokenRole> roles, const std::string& newName);
+    // Gives each fix added its edits, in input order.
+    void fill(const Analysis& analysis, std::vector<Finding>& list);
 
   private:
-    std::unordered_map<std::string_view, std::vector<std::size_t>> mentions_;
-    std::vector<std::size_t> none_;
+    struct Rename {
+        std::size_t finding;
+        std::size_t fix;
+        std::string name;
+        std::vector<TokenRole> roles;
+        std::string newName;
+    };
+    std::vector<Rename> renames_;
 };
-
-// Every token of the name in one of the roles renamed.
-FixIt renameEverywhere(const Analysis& analysis, const MentionIndex& mentions,
-                       std::string_view name, std::initializer_list<TokenRole> roles,
-                       const std::string& newName);
 
 // A name like the one given that the description does not use yet: the name capitalized, or
 // with "_" and a number after it.

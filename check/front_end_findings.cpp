@@ -113,7 +113,7 @@ class FrontEndFindings {
     // "never declared" would only follow from that error.
     bool isDeclaredInError(std::string_view name);
     bool isDeclaredAfterTheEnd(std::string_view name);
-    std::vector<FixIt> undeclaredStateFixes(std::string_view name);
+    void addUndeclaredStateFixes(Finding& finding, std::string_view name);
     bool isRejectedHeadBefore(std::string_view name, const SourcePlace& place);
     void collectNames();
 
@@ -407,23 +407,22 @@ void FrontEndFindings::report(const Diagnostic& diagnostic) {
             declaredAfterTheEnd_.push_back({diagnostic.place, name});
             return;
         }
-        findings_
-            .add<Code::UNDECLARED_STATE>(reportedPlace(diagnostic),
-                                         name +
-                                             " is used as a state but never declared; add "
-                                             "a block for " +
-                                             name + " to the state list, or correct the name")
-            .fixes = undeclaredStateFixes(diagnostic.text);
+        addUndeclaredStateFixes(
+            findings_.add<Code::UNDECLARED_STATE>(
+                reportedPlace(diagnostic), name +
+                                               " is used as a state but never declared; "
+                                               "add a block for " +
+                                               name + " to the state list, or correct the name"),
+            diagnostic.text);
         return;
     }
 }
 
 // The declared states nearest to the name, each replacing every mention of it, then a block
 // for it before the closing "}" of the state list.
-std::vector<FixIt> FrontEndFindings::undeclaredStateFixes(std::string_view name) {
-    std::vector<FixIt> fixes;
+void FrontEndFindings::addUndeclaredStateFixes(Finding& finding, std::string_view name) {
     if (!context_.fixes)
-        return fixes;
+        return;
     if (concreteStates_.empty())
         for (const NameEntry* entry = analysis_.model->stateNames.first(); entry;
              entry = entry->next)
@@ -433,16 +432,13 @@ std::vector<FixIt> FrontEndFindings::undeclaredStateFixes(std::string_view name)
     // states would pay for all pairs; past a budget only the block is offered.
     suggestionWork_ += concreteStates_.size();
     if (suggestionWork_ <= 5000000)
-        for (std::string_view nearest : nearestNames(name, concreteStates_, 3)) {
-            FixIt fix = renameEverywhere(analysis_, context_.mentions(), name,
-                                         {TokenRole::NEXT_STATE, TokenRole::INITIAL_STATE},
-                                         std::string(nearest));
-            fix.title = "did you mean '" + std::string(nearest) + "'?";
-            fixes.push_back(std::move(fix));
-        }
+        for (std::string_view nearest : nearestNames(name, concreteStates_, 3))
+            context_.renames.add(
+                list_.findings(), finding, "did you mean '" + std::string(nearest) + "'?", name,
+                {TokenRole::NEXT_STATE, TokenRole::INITIAL_STATE}, std::string(nearest));
     const Token* closing = lastTakenToken();
     if (closing == nullptr || closing->code != '}')
-        return fixes;
+        return;
     std::size_t index = static_cast<std::size_t>(closing - analysis_.tokens.data());
     bool ownLine = index == 0 || analysis_.tokens[index - 1].line != closing->line;
     std::string indent = "  ";
@@ -458,8 +454,7 @@ std::vector<FixIt> FrontEndFindings::undeclaredStateFixes(std::string_view name)
     TextEdit edit =
         ownLine ? insertionAt(closing->line, 1, indent + block + "\n")
                 : insertionAt(closing->line, closing->firstColumn, std::string(name) + " { } ");
-    fixes.push_back({"add a block for '" + std::string(name) + "'", {edit}});
-    return fixes;
+    finding.fixes.push_back({"add a block for '" + std::string(name) + "'", {edit}});
 }
 
 std::vector<std::string_view>
@@ -499,12 +494,10 @@ void FrontEndFindings::completeWith(const StateModel& model) {
                           quoted(nearest.front()) + "?";
         if (!context_.fixes)
             continue;
-        for (std::string_view candidate : nearest) {
-            FixIt fix = renameEverywhere(analysis_, context_.mentions(), pending.name,
-                                         {TokenRole::BASE_STATE}, std::string(candidate));
-            fix.title = "did you mean " + quoted(candidate) + "?";
-            finding.fixes.push_back(std::move(fix));
-        }
+        for (std::string_view candidate : nearest)
+            context_.renames.add(list_.findings(), finding,
+                                 "did you mean " + quoted(candidate) + "?", pending.name,
+                                 {TokenRole::BASE_STATE}, std::string(candidate));
     }
 }
 

@@ -206,9 +206,11 @@ void checkCxxNames(CheckContext& context, FindingList& list) {
     // The rename of every mention of the name that the finding is about.
     auto rename = [&](Finding& finding, std::string_view name,
                       std::initializer_list<TokenRole> roles) {
-        if (context.fixes)
-            finding.fixes.push_back(renameEverywhere(context.analysis, context.mentions(), name,
-                                                     roles, unusedName(model, name)));
+        if (!context.fixes)
+            return;
+        std::string newName = unusedName(model, name);
+        context.renames.add(list.findings(), finding, renameTitle(name, newName), name, roles,
+                            newName);
     };
     auto check = [&](std::string_view name, const SourcePlace& place, const char* role,
                      std::initializer_list<TokenRole> roles) {
