@@ -3,8 +3,11 @@
 #include "check/render.h"
 #include "programs/fsmcheck/json_report.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 using namespace fsm2cpp;
 
@@ -105,6 +108,47 @@ TEST(RenderText, MarginAsWideAsTheLineNumber) {
     std::string text(123456, '\n');
     text += "X\n";
     EXPECT_EQ(shown(oneFinding(text, {123457, 1, 1})), "123457 | X\n       | ^\n");
+}
+
+// Every finding and note shows its own line: lines long and short, empty, the last with or
+// without a line feed, a line past the text's end (shown empty), and notes on earlier lines.
+TEST(RenderText, EachPlaceShowsItsLine) {
+    for (bool finalFeed : {true, false}) {
+        std::vector<std::string> lines;
+        std::string text;
+        for (int i = 0; i < 300; ++i) {
+            lines.push_back(std::string(static_cast<std::size_t>(i * 7 % 150), 'a' + i % 26));
+            text += lines.back() + "\n";
+        }
+        lines.push_back(finalFeed ? "" : "end");
+        text += lines.back();
+        CheckResult result = oneFinding(text, {1, 1, 1});
+        result.findings.clear();
+        // Each finding at one line, with notes on the line before and on the first line.
+        for (int number = 302; number >= 1; number -= 3) {
+            Finding finding = oneFinding("", {number, 1, 1}).findings[0];
+            finding.notes.push_back({{number - 1, 1, 1}, "note"});
+            finding.notes.push_back({{1, 1, 1}, "note"});
+            result.findings.push_back(finding);
+        }
+        std::sort(result.findings.begin(), result.findings.end(),
+                  [](const Finding& a, const Finding& b) { return a.place.line < b.place.line; });
+        std::string expected;
+        auto locus = [&](int number, const char* what) {
+            std::size_t index = static_cast<std::size_t>(number - 1);
+            std::string line = index < lines.size() ? lines[index] : "";
+            std::string margin = std::to_string(number);
+            margin = std::string(5 - margin.size(), ' ') + margin;
+            expected += "f:" + std::to_string(number) + ":1: " + what + "\n" + margin + " | " +
+                        line + "\n      | ^\n";
+        };
+        for (const Finding& finding : result.findings) {
+            locus(finding.place.line, "error: text [undeclared-state]");
+            for (const FindingNote& note : finding.notes)
+                locus(note.place.line, "note: note");
+        }
+        EXPECT_EQ(renderText(result, "f", RenderOptions{}), expected) << finalFeed;
+    }
 }
 
 TEST(RenderText, LongLineShownAsThePartAroundThePlace) {
