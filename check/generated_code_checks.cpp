@@ -95,6 +95,14 @@ class MachineView {
     const std::vector<const State*>& states; // depth first
 };
 
+// Whether the name is the class that the generated code names after the machine and the state,
+// told without making that name.
+bool isStateClassName(std::string_view name, std::string_view fsm, std::string_view state) {
+    return name.size() == fsm.size() + state.size() + generated::stateSuffix.size() &&
+           name.substr(0, fsm.size()) == fsm && name.substr(fsm.size(), state.size()) == state &&
+           name.substr(fsm.size() + state.size()) == generated::stateSuffix;
+}
+
 // A keyword or a "." in a name that becomes a C++ name.
 bool isCxxIdentifier(std::string_view name) {
     return !isCxxKeyword(name) && name.find('.') == std::string_view::npos;
@@ -274,7 +282,11 @@ namespace {
 class GeneratedNames {
   public:
     GeneratedNames(CheckContext& context, FindingList& list)
-        : machine_(context), model_(context.model), fsm_(machine_.fsm), findings_(list) {}
+        : machine_(context), model_(context.model), fsm_(machine_.fsm), findings_(list) {
+        for (const GeneratedName& entry : generatedNames)
+            if (entry.calledUnqualifiedByStates)
+                calledUnqualified_.push_back(&entry);
+    }
 
     void checkMachineName();
     void checkContextName();
@@ -296,6 +308,8 @@ class GeneratedNames {
     // The states on the path from the top to the state visited whose class's name is called.
     std::unordered_map<std::string, const State*> calledClassesOnPath_;
     std::unordered_set<const State*> reported_;
+    // The generated names that the members of the state classes call without qualification.
+    std::vector<const GeneratedName*> calledUnqualified_;
 };
 
 void GeneratedNames::checkMachineName() {
@@ -388,7 +402,7 @@ void GeneratedNames::checkContextName() {
         clash = "the generated base state class has that name";
     else
         for (const State* state : machine_.states)
-            if (context == stateClassName(fsm_, state->name->name()))
+            if (isStateClassName(context, fsm_, state->name->name()))
                 clash = "the generated class of the state " + quoted(state->name->name()) +
                         " has that name";
     if (!clash.empty())
@@ -399,9 +413,6 @@ void GeneratedNames::checkContextName() {
 }
 
 void GeneratedNames::checkEvents() {
-    std::unordered_set<std::string_view> actionMembers;
-    for (const NameEntry* action = model_.actionNames.first(); action; action = action->next)
-        actionMembers.insert(action->name());
     // An event whose member a state class declares clashes with that class's own members:
     // a data member of the concrete states' classes, or the class's own name, which ends in
     // "State". Only those events need the look at every transition.
@@ -510,9 +521,8 @@ std::string GeneratedNames::calledClassName(const State& state) const {
         return std::string_view(fsm_).substr(0, inMachine) == text.substr(0, inMachine) &&
                stateName.substr(0, text.size() - inMachine) == text.substr(inMachine);
     };
-    for (const GeneratedName& entry : generatedNames) {
-        if (!entry.calledUnqualifiedByStates)
-            continue;
+    for (const GeneratedName* called : calledUnqualified_) {
+        const GeneratedName& entry = *called;
         bool affix = entry.kind == NameKind::AFFIX;
         std::size_t suffix = affix ? 0 : generated::stateSuffix.size();
         if ((affix ? length <= entry.name.size() : length != entry.name.size()) ||
