@@ -1,8 +1,9 @@
 #!/bin/sh
-# Times fsm2cpp as a whole process on descriptions of three shapes and several sizes, beside two
-# floors: C programs that read the same input and write two files of the same sizes, and
-# nothing else, one with read and write in blocks of 64 KiB, one through buffered stdio (the
-# floor of the tables up to 1.2.0). Prints a Markdown table of medians with the spread of
+# Times fsm2cpp as a whole process on descriptions of three shapes and several sizes, beside
+# three floors: C programs that read the same input and write two files of the same sizes, one
+# with read and write in blocks of 64 KiB and nothing else (bench/floor.c), one through buffered
+# stdio (floor --stdio, the floor of the tables up to 1.2.0), and one that also finds and hashes
+# every word and composes the files from them (bench/scan_floor.c). Prints a Markdown table of medians with the spread of
 # fsm2cpp's runs, the load before and after, and, where valgrind is installed, the instructions
 # of one run at 100k transitions, which callgrind counts exactly whatever else the machine does.
 #
@@ -51,7 +52,7 @@ else
 fi
 
 cc=${CC:-cc}
-for tool in fsmgen floor measure; do
+for tool in fsmgen floor scan_floor measure; do
     "$cc" -O2 -std=c99 -o "$work/$tool" "$root/bench/$tool.c"
 done
 
@@ -72,8 +73,8 @@ echo "Load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc --all) cores, $(n
 echo
 baselineColumns=""
 [ -n "$baseline" ] && baselineColumns=" baseline (min-max) | fsm2cpp / baseline |"
-printf '| size | shape | transitions | input | output | floor | stdio floor | fsm2cpp (min-max) | / floor | / stdio floor |%s input throughput | peak memory | memory / input byte |\n' "$baselineColumns"
-printf '|---|---|---:|---:|---:|---:|---:|---:|---:|---:|%s---:|---:|---:|\n' "$([ -n "$baseline" ] && echo '---:|---:|')"
+printf '| size | shape | transitions | input | output | floor | stdio floor | scan floor | fsm2cpp (min-max) | / floor | / stdio floor | / scan floor |%s input throughput | peak memory | memory / input byte |\n' "$baselineColumns"
+printf '|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|%s---:|---:|---:|\n' "$([ -n "$baseline" ] && echo '---:|---:|')"
 
 : >"$work/times"
 : >"$work/instructions"
@@ -113,6 +114,8 @@ echo "$sizes" | while read -r name shape states per events actions every runs; d
         "$header" | cut -d' ' -f1)
     stdioFloorTime=$(measureIn "$work/floor-out" "$work/floor" --stdio bench.cpp \
         "$implementation" bench.h "$header" | cut -d' ' -f1)
+    scanFloorTime=$(measureIn "$work/floor-out" "$work/scan_floor" bench.cpp "$implementation" \
+        bench.h "$header" | cut -d' ' -f1)
     set -- $(measureIn "$work/fsm2cpp-out" "$FSM2CPP")
     time=$1
     peak=$3
@@ -132,7 +135,7 @@ echo "$sizes" | while read -r name shape states per events actions every runs; d
 
     awk -v name="$name" -v shape="$shape" -v transitions=$((states * per)) -v input="$inputBytes" \
         -v output=$((implementation + header)) -v floor="$floorTime" \
-        -v stdioFloor="$stdioFloorTime" -v time="$time" -v fastest="$fastest" \
+        -v stdioFloor="$stdioFloorTime" -v scanFloor="$scanFloorTime" -v time="$time" -v fastest="$fastest" \
         -v slowest="$slowest" -v peak="$peak" -v baseline="$baselineFigures" 'function size(b) {
             if (b >= 1e6) return sprintf("%.1f MB", b / 1e6)
             if (b >= 1e3) return sprintf("%.1f kB", b / 1e3)
@@ -145,10 +148,10 @@ echo "$sizes" | while read -r name shape states per events actions every runs; d
             if (b[1] > 0)
                 compared = sprintf(" %s (%s-%s) | %.2f |", seconds(b[1]), seconds(b[4]),
                                    seconds(b[5]), time / b[1])
-            printf "| %s | %s | %d | %s | %s | %s | %s | %s (%s-%s) | %.2f | %.2f |%s %.0f MB/s | %.1f MB | %.1f |\n",
+            printf "| %s | %s | %d | %s | %s | %s | %s | %s | %s (%s-%s) | %.2f | %.2f | %.2f |%s %.0f MB/s | %.1f MB | %.1f |\n",
                 name, shape, transitions, size(input), size(output), seconds(floor),
-                seconds(stdioFloor), seconds(time), seconds(fastest), seconds(slowest),
-                time / floor, time / stdioFloor, compared, input / time / 1e6,
+                seconds(stdioFloor), seconds(scanFloor), seconds(time), seconds(fastest),
+                seconds(slowest), time / floor, time / stdioFloor, time / scanFloor, compared, input / time / 1e6,
                 peak * 1024 / 1e6, peak * 1024 / input
         }'
 done
