@@ -21,7 +21,10 @@ namespace fsm2cpp {
 
 namespace {
 
-constexpr std::size_t none = SIZE_MAX;
+// A position among the states, the transitions or the runs. 32 bits keep the check's tables
+// small; a description would need well over 4 GB of text to hold more records.
+using Index = std::uint32_t;
+constexpr Index none = UINT32_MAX;
 
 // The position of each record in a vector, by its address: open addressing with linear
 // probing, sized once for all of them.
@@ -33,14 +36,14 @@ template <typename Record> class PositionsByAddress {
             size *= 2;
         slots_.assign(size, {nullptr, none});
     }
-    void insert(const Record* record, std::size_t position) {
+    void insert(const Record* record, Index position) {
         std::size_t at = slotOf(record);
         while (slots_[at].record != nullptr)
             at = (at + 1) & (slots_.size() - 1);
         slots_[at] = {record, position};
     }
     // none when the record was never inserted.
-    std::size_t find(const Record* record) const {
+    Index find(const Record* record) const {
         for (std::size_t at = slotOf(record); slots_[at].record != nullptr;
              at = (at + 1) & (slots_.size() - 1))
             if (slots_[at].record == record)
@@ -53,7 +56,7 @@ template <typename Record> class PositionsByAddress {
   private:
     struct Slot {
         const Record* record;
-        std::size_t position;
+        Index position;
     };
     std::size_t slotOf(const Record* record) const {
         return (reinterpret_cast<std::uintptr_t>(record) >> 4) * 0x9e3779b97f4a7c15u &
@@ -66,17 +69,17 @@ template <typename Record> class PositionsByAddress {
 // the states from its own index up to its subtreeEnd.
 struct StateForest {
     std::vector<const State*> states;
-    std::vector<std::size_t> subtreeEnd;
+    std::vector<Index> subtreeEnd;
     // The concrete states before an index, one entry for each index and one for the end; a
     // concrete state's position among the concrete states is the count before it.
-    std::vector<std::size_t> concreteBefore;
+    std::vector<Index> concreteBefore;
     // Each state's index by the entry of its name, which a transition's target names: a look-up
     // reads neither the entry nor the state.
     PositionsByAddress<NameEntry> indexByName;
 
     explicit StateForest(const StateModel& model);
-    std::size_t concreteCount() const { return concreteBefore.back(); }
-    bool isConcreteAt(std::size_t index) const {
+    Index concreteCount() const { return concreteBefore.back(); }
+    bool isConcreteAt(Index index) const {
         return concreteBefore[index + 1] != concreteBefore[index];
     }
 };
@@ -84,17 +87,17 @@ struct StateForest {
 StateForest::StateForest(const StateModel& model) : indexByName(model.stateNames.size()) {
     // Iterative, so that deep nesting does not use the stack: an open super state waits on
     // the path until its last sub state's subtree is done.
-    std::vector<std::size_t> path;
+    std::vector<Index> path;
     const State* state = model.topStates;
     while (state != nullptr || !path.empty()) {
         if (state == nullptr) {
-            std::size_t done = path.back();
+            Index done = path.back();
             path.pop_back();
             subtreeEnd[done] = states.size();
             state = states[done]->next;
             continue;
         }
-        std::size_t index = states.size();
+        Index index = static_cast<Index>(states.size());
         states.push_back(state);
         subtreeEnd.push_back(index + 1);
         // The state a target reaches is the one bound to its name.
@@ -116,24 +119,24 @@ StateForest::StateForest(const StateModel& model) : indexByName(model.stateNames
 // A super state's transitions on one event, which the concrete states of its runs inherit:
 // those from first to before last in Reachability's inheritedTargets_.
 struct InheritedEvent {
-    std::size_t first;
-    std::size_t last;
+    Index first;
+    Index last;
     bool taken = false;
 };
 
 // A state that handles an event, and for a super state its InheritedEvent; in depth-first
 // order for each event.
 struct Handler {
-    std::size_t state;
-    std::size_t inherited; // none for a concrete state
+    Index state;
+    Index inherited; // none for a concrete state
 };
 
 // Consecutive concrete states, by their positions from first to before last, that inherit an
 // InheritedEvent.
 struct Run {
-    std::size_t first;
-    std::size_t last;
-    std::size_t inherited;
+    Index first;
+    Index last;
+    Index inherited;
 };
 
 // The runs in a segment tree: node i covers the positions of its children 2i and 2i+1, and
@@ -143,12 +146,12 @@ class RunTree {
   public:
     RunTree(std::size_t size, const std::vector<Run>& runs)
         : size_(size), nodeStart_(2 * size + 1, 0), visited_(2 * size, false) {
-        forEachNodeOf(runs, [&](std::size_t node, std::size_t) { ++nodeStart_[node + 1]; });
+        forEachNodeOf(runs, [&](std::size_t node, Index) { ++nodeStart_[node + 1]; });
         for (std::size_t node = 1; node < nodeStart_.size(); ++node)
             nodeStart_[node] += nodeStart_[node - 1];
         inherited_.resize(nodeStart_.back());
         std::vector<std::size_t> filled(nodeStart_.begin(), nodeStart_.end() - 1);
-        forEachNodeOf(runs, [&](std::size_t node, std::size_t inherited) {
+        forEachNodeOf(runs, [&](std::size_t node, Index inherited) {
             inherited_[filled[node]++] = inherited;
         });
     }
@@ -177,7 +180,7 @@ class RunTree {
 
     std::size_t size_;
     std::vector<std::size_t> nodeStart_; // where each node's runs begin in inherited_
-    std::vector<std::size_t> inherited_;
+    std::vector<Index> inherited_;
     std::vector<bool> visited_;
 };
 
@@ -189,44 +192,41 @@ class Reachability {
     void run(const State& start);
     // The states in depth-first order, and whether the one at an index was reached.
     const std::vector<const State*>& states() const { return forest_.states; }
-    bool reachedAt(std::size_t index) const { return reached_[index]; }
+    bool reachedAt(Index index) const { return reached_[index]; }
 
   private:
     void collectTransitions();
     void addRuns(const std::vector<Handler>& handlers);
-    // The index of the concrete state that the transition leads to; noTarget for none.
-    std::uint32_t targetOf(const Transition& transition) const {
-        std::size_t target = forest_.indexByName.find(transition.target);
-        return target != none && forest_.isConcreteAt(target) ? static_cast<std::uint32_t>(target)
-                                                              : noTarget;
+    // The index of the concrete state that the transition leads to; none for none.
+    Index targetOf(const Transition& transition) const {
+        Index target = forest_.indexByName.find(transition.target);
+        return target != none && forest_.isConcreteAt(target) ? target : none;
     }
-    void follow(std::uint32_t target) {
-        if (target != noTarget && !reached_[target])
+    void follow(Index target) {
+        if (target != none && !reached_[target])
             reach(target);
     }
-    void reach(std::size_t index) {
+    void reach(Index index) {
         reached_[index] = true;
         pending_.push_back(index);
     }
 
-    static constexpr std::uint32_t noTarget = UINT32_MAX;
-
     StateForest forest_;
     std::vector<Run> runs_;
     std::vector<InheritedEvent> inherited_;
-    std::vector<std::uint32_t> inheritedTargets_;
+    std::vector<Index> inheritedTargets_;
     // The targets of each concrete state's own transitions, in one pass over all states in
     // the order they lie in memory, so that the walk from the start reads no state and no
     // transition: the state at an index has those from targetsStart_[index] to before
     // targetsStart_[index + 1].
-    std::vector<std::uint32_t> targets_;
-    std::vector<std::size_t> targetsStart_;
+    std::vector<Index> targets_;
+    std::vector<Index> targetsStart_;
     // For each event that a super state handles, the states that handle it: the lists, and
     // each event's list by the event's entry.
     std::vector<std::vector<Handler>> handlers_;
     PositionsByAddress<NameEntry> eventIndex_;
     std::vector<bool> reached_; // by the states' indices
-    std::vector<std::size_t> pending_;
+    std::vector<Index> pending_;
 };
 
 // Each concrete state's targets; each super state's transitions, grouped by event, and for
@@ -237,7 +237,7 @@ void Reachability::collectTransitions() {
     std::vector<const Transition*> own;
     targetsStart_.reserve(forest_.states.size() + 1);
     targetsStart_.push_back(0);
-    for (std::size_t index = 0; index < forest_.states.size(); ++index) {
+    for (Index index = 0; index < forest_.states.size(); ++index) {
         const State& state = *forest_.states[index];
         if (isConcrete(state.kind)) {
             bool inherits = state.superState != nullptr && !handlers_.empty();
@@ -245,38 +245,38 @@ void Reachability::collectTransitions() {
                 // The targets' slots lie anywhere in the index: fetch each a transition ahead.
                 if (at->next != nullptr)
                     forest_.indexByName.prefetch(at->next->target);
-                std::uint32_t target = targetOf(*at);
-                if (target != noTarget)
+                Index target = targetOf(*at);
+                if (target != none)
                     targets_.push_back(target);
                 if (!inherits)
                     continue;
-                std::size_t list = eventIndex_.find(at->event);
+                Index list = eventIndex_.find(at->event);
                 // A state with several transitions on the event is listed once.
                 if (list != none && handlers_[list].back().state != index)
                     handlers_[list].push_back({index, none});
             }
-            targetsStart_.push_back(targets_.size());
+            targetsStart_.push_back(static_cast<Index>(targets_.size()));
             continue;
         }
-        targetsStart_.push_back(targets_.size());
+        targetsStart_.push_back(static_cast<Index>(targets_.size()));
         own.clear();
         for (const Transition* at = state.transitions; at != nullptr; at = at->next)
             own.push_back(at);
         std::stable_sort(own.begin(), own.end(), [](const Transition* a, const Transition* b) {
             return std::less<const NameEntry*>()(a->event, b->event);
         });
-        for (std::size_t first = 0; first < own.size();) {
-            std::size_t last = first + 1;
+        for (Index first = 0; first < own.size();) {
+            Index last = first + 1;
             while (last < own.size() && own[last]->event == own[first]->event)
                 ++last;
-            std::size_t list = eventIndex_.find(own[first]->event);
+            Index list = eventIndex_.find(own[first]->event);
             if (list == none) {
-                list = handlers_.size();
+                list = static_cast<Index>(handlers_.size());
                 handlers_.emplace_back();
                 eventIndex_.insert(own[first]->event, list);
             }
-            handlers_[list].push_back({index, inherited_.size()});
-            std::size_t offset = inheritedTargets_.size();
+            handlers_[list].push_back({index, static_cast<Index>(inherited_.size())});
+            Index offset = static_cast<Index>(inheritedTargets_.size());
             inherited_.push_back({offset + first, offset + last});
             first = last;
         }
@@ -290,11 +290,11 @@ void Reachability::collectTransitions() {
 void Reachability::addRuns(const std::vector<Handler>& handlers) {
     struct Open {
         Handler handler;
-        std::size_t runStart; // the position of the concrete state where its current run begins
+        Index runStart; // the position of the concrete state where its current run begins
     };
     std::vector<Open> open; // the super states handling the event on the current path
     auto close = [&](const Open& super) {
-        std::size_t end = forest_.concreteBefore[forest_.subtreeEnd[super.handler.state]];
+        Index end = forest_.concreteBefore[forest_.subtreeEnd[super.handler.state]];
         runs_.push_back({super.runStart, end, super.handler.inherited});
     };
     for (const Handler& handler : handlers) {
@@ -323,18 +323,18 @@ void Reachability::run(const State& start) {
     auto first = std::find(forest_.states.begin(), forest_.states.end(), &start);
     if (first == forest_.states.end())
         return;
-    reach(static_cast<std::size_t>(first - forest_.states.begin()));
+    reach(static_cast<Index>(first - forest_.states.begin()));
     while (!pending_.empty()) {
-        std::size_t index = pending_.back();
+        Index index = pending_.back();
         pending_.pop_back();
-        for (std::size_t at = targetsStart_[index]; at < targetsStart_[index + 1]; ++at)
+        for (Index at = targetsStart_[index]; at < targetsStart_[index + 1]; ++at)
             follow(targets_[at]);
-        tree.takeRunsHolding(forest_.concreteBefore[index], [&](std::size_t inherited) {
+        tree.takeRunsHolding(forest_.concreteBefore[index], [&](Index inherited) {
             InheritedEvent& event = inherited_[inherited];
             if (event.taken)
                 return;
             event.taken = true;
-            for (std::size_t at = event.first; at < event.last; ++at)
+            for (Index at = event.first; at < event.last; ++at)
                 follow(inheritedTargets_[at]);
         });
     }
