@@ -3,9 +3,10 @@
 # three floors: C programs that read the same input and write two files of the same sizes, one
 # with read and write in blocks of 64 KiB and nothing else (bench/floor.c), one through buffered
 # stdio (floor --stdio, the floor of the tables up to 1.2.0), and one that also finds and hashes
-# every word and composes the files from them (bench/scan_floor.c). Prints a Markdown table of medians with the spread of
-# fsm2cpp's runs, the load before and after, and, where valgrind is installed, the instructions
-# of one run at 100k transitions, which callgrind counts exactly whatever else the machine does.
+# every word and composes the files from them (bench/scan_floor.c). Prints a Markdown table of
+# medians with the spread of fsm2cpp's runs, the load before and after, and, where valgrind is
+# installed, the instructions of one run at 100k transitions, which callgrind counts exactly
+# whatever else the machine does.
 #
 # Shapes: "table" as a table generator writes a machine (each state's events a run of
 # consecutive ones, targets and actions drawn at random); "uniform" as machine-made descriptions

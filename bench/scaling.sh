@@ -28,9 +28,10 @@ mkdir "$work/out"
 
 echo "Load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 # Shapes as in bench/run.sh: name, events and actions at 100k, at 1M, generator options.
-echo "table 1000 5000 1000 5000 --
+shapes="table 1000 5000 1000 5000 --
 uniform 1000 1000 10000 10000 --uniform
-deep 1000 1000 10000 10000 --uniform --chain 50" | while read -r shape events actions largeEvents largeActions options; do
+deep 1000 1000 10000 10000 --uniform --chain 50"
+echo "$shapes" | while read -r shape events actions largeEvents largeActions options; do
     [ "$options" = "--" ] && options=""
     "$work/fsmgen" --states 10000 --transitions-per-state 10 --events "$events" \
         --actions "$actions" --super-every 10 --sub-states 2 $options >"$work/small.fsm"

@@ -4,7 +4,7 @@
  * of the given sizes in blocks of 64 KiB, composed as a writer of generated code composes them:
  * the input's words one after another as the scan finds them (from the first again when the
  * files need more), each followed by a fixed piece of text. It looks no name up and keeps no
- * record, so fsm2cpp cannot be faster than it on one core.
+ * record: fsm2cpp does at least this much work, and more.
  *
  *   scan_floor IMPLEMENTATION_NAME IMPLEMENTATION_BYTES HEADER_NAME HEADER_BYTES < input */
 #define _POSIX_C_SOURCE 200809L
@@ -83,15 +83,20 @@ static void compose(const char* name, long long size, struct Cursor* cursor) {
         const char* pieces[2] = {NULL, glue};
         size_t lengths[2] = {nextWord(cursor, &pieces[0]), sizeof glue - 1};
         for (int k = 0; k < 2 && size > 0; ++k) {
-            size_t length = lengths[k] < (size_t)size ? lengths[k] : (size_t)size;
-            if (used + length > BLOCK) {
-                if (write(descriptor, buffer, used) != (ssize_t)used)
-                    fail(name);
-                used = 0;
+            size_t left = lengths[k] < (size_t)size ? lengths[k] : (size_t)size;
+            size -= (long long)left;
+            for (const char* from = pieces[k]; left > 0;) {
+                if (used == BLOCK) {
+                    if (write(descriptor, buffer, used) != (ssize_t)used)
+                        fail(name);
+                    used = 0;
+                }
+                size_t length = left < BLOCK - used ? left : BLOCK - used;
+                memcpy(buffer + used, from, length);
+                used += length;
+                from += length;
+                left -= length;
             }
-            memcpy(buffer + used, pieces[k], length);
-            used += length;
-            size -= (long long)length;
         }
     }
     if (write(descriptor, buffer, used) != (ssize_t)used || close(descriptor) != 0)
@@ -105,12 +110,14 @@ int main(int argc, char** argv) {
               stderr);
         return 2;
     }
-    struct Cursor cursor = {NULL, 0, 0, 0xcbf29ce484222325ull};
-    cursor.text = readInput(&cursor.size);
+    size_t size;
+    char* text = readInput(&size);
+    struct Cursor cursor = {text, size, 0, 0xcbf29ce484222325ull};
     const char* word;
-    if (nextWord(&cursor, &word) == 0)
-        return 0;
-    compose(argv[3], atoll(argv[4]), &cursor);
-    compose(argv[1], atoll(argv[2]), &cursor);
+    if (nextWord(&cursor, &word) > 0) {
+        compose(argv[3], atoll(argv[4]), &cursor);
+        compose(argv[1], atoll(argv[2]), &cursor);
+    }
+    free(text);
     return cursor.hash == 0; /* the hash is used, so the scan is not optimised away */
 }
