@@ -240,6 +240,8 @@ Analysis& Analysis::operator=(Analysis&& other) noexcept {
     return *this;
 }
 
+// Every token of Token::wide bytes or more has its place in the list, in input order, so the
+// search finds it.
 SourcePlace Analysis::widePlaceOf(const Token& token) const {
     auto wide = std::lower_bound(wideTokenPlaces.begin(), wideTokenPlaces.end(), token,
                                  [](const SourcePlace& place, const Token& sought) {

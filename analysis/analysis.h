@@ -105,7 +105,8 @@ struct Analysis {
         return std::string_view(text).substr(offsetOf(token), lengthOf(token));
     }
     // The trivia right before the token of the index, or with tokens.size(), the trivia after
-    // every token. None when the analysis collected no trivia.
+    // every token. Without tokens every piece stands after every token; without trivia there is
+    // none.
     TriviaRange triviaBefore(std::size_t tokenIndex) const {
         if (triviaEnds.empty())
             return {0, trivia.size()};

@@ -10,20 +10,6 @@ namespace {
 
 constexpr std::string_view directiveMarker = "fsmcheck:";
 
-// The line that holds the byte at the offset.
-int lineHolding(const SourceLines& lines, std::size_t offset) {
-    int low = 1;
-    int high = lines.count();
-    while (low < high) {
-        int middle = low + (high - low + 1) / 2;
-        if (lines.startOf(middle) <= offset)
-            low = middle;
-        else
-            high = middle - 1;
-    }
-    return low;
-}
-
 // The directive on the line, if the line is a comment that starts with the marker.
 void readDirectiveLine(const SourceLines& lines, int number, int firstTokenLine,
                        Directives& directives) {
@@ -72,7 +58,7 @@ void readDirectiveLine(const SourceLines& lines, int number, int firstTokenLine,
 Directives readDirectives(std::string_view text, const SourceLines& lines, int firstTokenLine) {
     Directives directives;
     for (std::size_t found = text.find(directiveMarker); found != std::string_view::npos;) {
-        int number = lineHolding(lines, found);
+        int number = lines.lineHolding(found);
         readDirectiveLine(lines, number, firstTokenLine, directives);
         if (number == lines.count())
             break;

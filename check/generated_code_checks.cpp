@@ -437,8 +437,7 @@ void GeneratedNames::checkEvents() {
             if (member != nullptr && member->kind == NameKind::DATA && isConcrete(state->kind))
                 clash = "the class of the state " + quoted(stateName) +
                         " keeps its instance in a member of that name";
-            else if (event.size() == fsm_.size() + stateName.size() + 5 &&
-                     event == stateClassName(fsm_, stateName))
+            else if (isStateClassName(event, fsm_, stateName))
                 clash = "the class of the state " + quoted(stateName) +
                         " declares a member for the event, and a member cannot have its "
                         "class's name";

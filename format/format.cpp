@@ -337,7 +337,7 @@ class Layout {
             if (piece.kind != TriviaKind::LINE_COMMENT ||
                 piece.offset < analysis.offsetOf(analysis.tokens[0]))
                 continue;
-            int line = lineOf(analysis.lines, piece.offset);
+            int line = analysis.lines.lineHolding(piece.offset);
             std::string_view before(analysis.text.data() + analysis.lines.startOf(line),
                                     piece.offset - analysis.lines.startOf(line));
             std::string_view comment = analysis.textOf(piece).substr(2);
@@ -347,19 +347,6 @@ class Layout {
                 covered[static_cast<std::size_t>(line) + 1] = true;
         }
         return covered;
-    }
-
-    static int lineOf(const SourceLines& lines, std::size_t offset) {
-        int low = 1;
-        int high = lines.count();
-        while (low < high) {
-            int middle = (low + high + 1) / 2;
-            if (lines.startOf(middle) <= offset)
-                low = middle;
-            else
-                high = middle - 1;
-        }
-        return low;
     }
 
     bool isCovered(int line) const {
@@ -432,7 +419,7 @@ class Layout {
     // Whether the element is a "// fsmcheck:" comment that covers the line after it.
     bool isDirective(const Element& element) const {
         return element.kind == Element::LINE_COMMENT &&
-               isCovered(lineOf(analysis_.lines, element.offset) + 1);
+               isCovered(analysis_.lines.lineHolding(element.offset) + 1);
     }
 
     void writeToken(const Placement& placement, std::string_view text, const Token& token,

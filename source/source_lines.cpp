@@ -1,5 +1,6 @@
 #include "source/source_lines.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace fsm2cpp {
@@ -15,6 +16,11 @@ SourceLines::SourceLines(std::string_view text) : text_(text) {
         at = static_cast<const char*>(found) + 1;
         starts_.push_back(static_cast<std::size_t>(at - begin));
     }
+}
+
+int SourceLines::lineHolding(std::size_t offset) const {
+    auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    return static_cast<int>(after - starts_.begin());
 }
 
 std::string_view SourceLines::line(int number) const {

@@ -20,6 +20,9 @@ class SourceLines {
     }
 
     int count() const { return static_cast<int>(starts_.size()); }
+    // The number of the line that holds the byte at the offset (the last line for an offset at
+    // or past the end).
+    int lineHolding(std::size_t offset) const;
     // The line's bytes without its line feed; empty for a line that does not exist.
     std::string_view line(int number) const;
     // The column of the line's first byte that is neither a blank nor a line end, or 1.
