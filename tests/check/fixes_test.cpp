@@ -145,6 +145,28 @@ TEST(Fixes, AKeywordIsRenamedAtEveryMentionOfItsKind) {
               door + "{\n  Closed { Delete Closed {} close Closed delete }\n}\n");
 }
 
+// A name of 255 bytes or more keeps its place apart from its token: its renaming still edits
+// exactly its mentions.
+TEST(Fixes, ALongNameIsRenamedWhereItStands) {
+    for (std::size_t width : {254, 255, 300}) {
+        const std::string name = "a." + std::string(width - 2, 'b');
+        const std::string text =
+            door + "{\n  " + name + " { go " + name + " {} }\n  Other { go " + name + " {} }\n}\n";
+        CheckResult result = checkText(text, CheckOptions{});
+        const Finding& finding = onlyFinding(result, Code::INVALID_CXX_NAME);
+        ASSERT_EQ(finding.fixes.size(), 1u) << width;
+        const std::string& title = finding.fixes[0].title;
+        std::size_t to = title.rfind(" to '");
+        ASSERT_NE(to, std::string::npos) << title;
+        std::string newName = title.substr(to + 5, title.size() - to - 6);
+        std::string renamed = text;
+        for (std::size_t at = renamed.find(name); at != std::string::npos;
+             at = renamed.find(name, at + newName.size()))
+            renamed.replace(at, name.size(), newName);
+        EXPECT_EQ(applyEdits(text, finding.fixes[0].edits), renamed) << width;
+    }
+}
+
 TEST(Fixes, ADuplicateTransitionIsRemovedWithItsLine) {
     CheckResult result = checkText(fixable[11], CheckOptions{});
     const Finding& finding = onlyFinding(result, Code::DUPLICATE_TRANSITION);

@@ -159,6 +159,42 @@ TEST(Program, WarningsAndTheWaysToSilenceThem) {
               "can be disabled [unknown-directive]");
 }
 
+// Directives are read from the lines that hold the marker, wherever else it stands.
+TEST(Program, DirectivesWhereverTheMarkerStands) {
+    const std::string stray = ": warning: ';' is not part of the language; fsm2cpp copies it to "
+                              "standard output: remove it [stray-characters]";
+    struct Case {
+        std::string text;
+        std::string firstLine; // of the output
+        bool unknownDirective; // the output reports one
+    } cases[] = {
+        // The marker twice on the directive's line: the first one counts.
+        {header + "{\n // fsmcheck: disable=stray-characters // fsmcheck: other\n A go A {} ;\n}\n",
+         "", false},
+        // The marker in a block comment, then a directive on the next line.
+        {header + "/* fsmcheck: */\n{\n // fsmcheck: disable=stray-characters\n A go A {} ;\n}\n",
+         "", false},
+        // The marker only in a block comment: no directive.
+        {header + "/* fsmcheck: disable=stray-characters */\n{\n A go A {} ;\n}\n",
+         "<stdin>:6:12" + stray, false},
+        // A directive needs its line feed: on a last line without one it is no comment at all.
+        {header + "{\n A go A {}\n}\n// fsmcheck: disable=bogus",
+         "<stdin>:7:1: warning: '//' are not part of the language; fsm2cpp copies them to "
+         "standard output: remove them [stray-characters]",
+         false},
+        {header + "{\n A go A {}\n}\n// fsmcheck: disable=bogus\n",
+         "<stdin>:7:14: warning: 'bogus' is not the code of a warning; only warnings can be "
+         "disabled [unknown-directive]",
+         true},
+    };
+    for (const Case& test : cases) {
+        std::string output = check(test.text, {"--disable=unreachable-state"}).standardOutput;
+        EXPECT_EQ(firstLine(output), test.firstLine) << test.text;
+        EXPECT_EQ(output.find("[unknown-directive]") != std::string::npos, test.unknownDirective)
+            << test.text;
+    }
+}
+
 // 100,000 super states nested in a chain, each with a concrete sub state that steps to the
 // next level's and handles "reset" itself, so that only the deepest state takes "home" from
 // the top of the chain and no state takes the top's "reset". Checking it within a few seconds

@@ -50,6 +50,8 @@ TEST(Reachability, EachStateTakesAnEventFromItsNearestSuperStateThatHandlesIt) {
         // A super state as the next state leads nowhere; a reopened block adds transitions.
         {"A { go P {} }\n (P) { x B {} }\n B : P { }\n", {"B"}},
         {"A { }\n B { }\n A { go B {} }\n", {}},
+        // A reached state's reopened block takes its transitions further.
+        {"A { go B {} }\n B { }\n C { }\n B { go C {} }\n D { }\n", {"D"}},
         // A super state's transitions serve only the sub states reached; the others are
         // reported in the order of their heads.
         {"A { }\n (P) { go A {} }\n C : P { }\n B : P { }\n", {"C", "B"}},

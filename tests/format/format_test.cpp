@@ -63,6 +63,9 @@ TEST_P(Layout, IsTheCanonicalOne) {
     EXPECT_EQ(format(formatted), formatted) << c.what << ": not idempotent";
 }
 
+// A token of 255 bytes or more keeps its place apart from the token itself.
+const std::string longName = "S" + std::string(299, 'x');
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Rules, Layout, ::testing::Values(
     LayoutCase{"header items one a line, the braces on lines of their own, blocks indented",
@@ -144,7 +147,11 @@ INSTANTIATE_TEST_SUITE_P(Rules, Layout, ::testing::Values(
                "with what follows it",
      "{ A { e   Versioned  a } }", "{\n  A {\n    e Versioned  a } }"},
     LayoutCase{"the bytes from a byte 26 on are kept",
-     "{ }\n\x1a{ not read", "{\n}\n\x1a{ not read"}
+     "{ }\n\x1a{ not read", "{\n}\n\x1a{ not read"},
+    LayoutCase{"a name of 300 bytes with the comments beside it",
+     "{A{e " + longName + " {a}/* c */ // t\n}" + longName + "{ f A {} // u\n}}",
+     "{\n  A {\n    e " + longName + " { a } /* c */ // t\n  }\n  " + longName +
+     " {\n    f A { } // u\n  }\n}\n"}
 ), nameOf<LayoutCase>);
 // clang-format on
 

@@ -78,6 +78,17 @@ TEST(SemanticTokens, EveryNameByItsRoleKeywordsCommentsAndVersionText) {
     }
 }
 
+// Tokens of 255 bytes or more keep their places apart from the tokens themselves.
+TEST(SemanticTokens, LongNamesAndVersionTextsKeepTheirRanges) {
+    const std::string name = "L" + std::string(299, 'o');
+    const std::string source = "$keyword[[Version]] $string[[" + std::string(300, 'v') +
+                               "]]\n{\n  $declaredclass[[" + name + "]] { $event[[e]] $class[[" +
+                               name + "]] { } } $comment[[// after]]\n}\n";
+    FeatureFixture fixture(source, PositionEncoding::UTF16);
+    EXPECT_EQ(decode(fixture.callText(semanticTokensFull)["data"]),
+              expectedColours(fixture.source, PositionEncoding::UTF16));
+}
+
 // A "/*" without its "*/" on the line is no comment: fsm2cpp reads "*" there, which ends the
 // parse, and nothing of it is coloured as a comment.
 TEST(SemanticTokens, AnUnclosedCommentIsNoComment) {
