@@ -78,7 +78,7 @@ class Collector final : public DiagnosticSink, public TokenObserver, public Triv
         const SourcePlace& place = scanner_.tokenPlace();
         token.line = place.line;
         token.firstColumn = place.firstColumn;
-        int width = place.lastColumn - place.firstColumn + 1;
+        int width = std::max(place.lastColumn - place.firstColumn + 1, 0); // 0: an empty place
         token.width = static_cast<std::uint8_t>(std::min<int>(width, Token::wide));
         if (width >= Token::wide)
             analysis_.wideTokenPlaces.push_back(place);
