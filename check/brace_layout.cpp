@@ -23,6 +23,17 @@ class Layout {
 
     // The tokens the parser took; the one after them, if any, is the one it stopped at.
     std::size_t taken() const { return taken_; }
+    // The "{" of the innermost block still open after the tokens taken, or none.
+    std::size_t innermostOpenBrace() const {
+        std::vector<std::size_t> open;
+        for (std::size_t i = 0; i < taken_; ++i) {
+            if (tokens_[i].code == '{')
+                open.push_back(i);
+            else if (tokens_[i].code == '}' && !open.empty())
+                open.pop_back();
+        }
+        return open.empty() ? none : open.back();
+    }
     const Token& token(std::size_t index) const { return tokens_[index]; }
     SourcePlace place(std::size_t index) const { return analysis_.placeOf(tokens_[index]); }
     int line(std::size_t index) const { return tokens_[index].line; }
@@ -195,16 +206,9 @@ Candidate Diagnoser::mismatchedClose() const {
 // The innermost block open where the parser stopped, when its lines returned to the
 // indentation of its "{" before: its "}" belongs before that line.
 Candidate Diagnoser::innermostOpen() const {
-    std::vector<std::size_t> open;
-    for (std::size_t i = 0; i < layout_.taken(); ++i) {
-        if (layout_.token(i).code == '{')
-            open.push_back(i);
-        else if (layout_.token(i).code == '}' && !open.empty())
-            open.pop_back();
-    }
-    if (open.empty())
+    std::size_t opener = layout_.innermostOpenBrace();
+    if (opener == none)
         return {};
-    std::size_t opener = open.back();
     int owner = layout_.indentation(opener);
     std::size_t end = blockEnd(opener, limit_);
     // A "}" at the block's own indentation closes it as it should: the trouble is elsewhere.
@@ -298,16 +302,8 @@ Candidate Diagnoser::transitionWithoutActions() const {
 // first such transition in the block that the parser stopped in is the one at fault: every
 // transition after it is read one word out of place.
 Candidate Diagnoser::actionFromTheLineBelow() const {
-    std::size_t blockStart = 0;
-    std::vector<std::size_t> open;
-    for (std::size_t i = 0; i < layout_.taken(); ++i) {
-        if (layout_.token(i).code == '{')
-            open.push_back(i);
-        else if (layout_.token(i).code == '}' && !open.empty())
-            open.pop_back();
-    }
-    if (!open.empty())
-        blockStart = open.back() + 1;
+    std::size_t opener = layout_.innermostOpenBrace();
+    std::size_t blockStart = opener == none ? 0 : opener + 1;
     for (std::size_t i = std::max<std::size_t>(blockStart, 2); i < layout_.taken(); ++i) {
         const Token& action = layout_.token(i);
         if (action.role != TokenRole::ACTION || !layout_.firstOnLine(i) ||

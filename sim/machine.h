@@ -144,9 +144,6 @@ bool actionsFireEvents(const StateModel& model);
 // Two transitions of one state on one event are left to fsmcheck.
 bool hasConcreteTargets(const StateModel& model);
 
-// Finds the transition that runs for a state and an event, remembering what it found for the
-// state and for each super state it passed on the way, so that every pair is looked up through
-// the super states at most once.
 // The events that concrete states handle, each with the transition that runs: the state's own
 // first, then each super state's, nearest first; an event already handled nearer is passed over.
 // Each state is asked once; the list is reused from one state to the next.
@@ -164,6 +161,9 @@ class HandledEvents {
     std::vector<std::pair<std::int32_t, std::int32_t>> found_;
 };
 
+// Finds the transition that runs for a state and an event, remembering what it found for the
+// state and for each super state it passed on the way, so that every pair is looked up through
+// the super states at most once.
 class Resolver {
   public:
     // The transition that runs, or Machine::none when the event calls FSMError.

@@ -363,18 +363,11 @@ std::vector<UntakenPair> untakenPairs(const PathData& data, const std::vector<bo
 NestedVisits::NestedVisits(const Machine& machine, const NestedEvents& nested,
                            const std::vector<std::int32_t>& reachedStates)
     : machine_(machine), nested_(nested), current_(std::size_t(machine.stateCount()), false) {
-    std::vector<std::int32_t> seenIn(std::size_t(machine.eventCount()), Machine::none);
+    HandledEvents handled(machine);
     for (std::int32_t state : reachedStates)
-        for (std::int32_t at = state; at != Machine::none; at = machine.superStateOf(at))
-            for (std::int32_t index = machine.firstTransition(at);
-                 index < machine.endOfTransitions(at); ++index) {
-                std::int32_t event = machine.transition(index).event;
-                if (seenIn[std::size_t(event)] == state)
-                    continue;
-                seenIn[std::size_t(event)] = state;
-                if (nested.after(state, event) != Machine::none)
-                    visit(state, event);
-            }
+        for (const auto& [event, index] : handled.of(state))
+            if (nested.after(state, event) != Machine::none)
+                visit(state, event);
 }
 
 // The pair runs: its next state becomes current, and each action that is an event runs that

@@ -513,19 +513,6 @@ TEST(TextMateGrammar, TakesKeywordsInsideLongerNamesAsNames) {
     }
 }
 
-std::string programOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string directories = path != nullptr ? path : "";
-    for (std::size_t start = 0; start <= directories.size();) {
-        std::size_t end = std::min(directories.find(':', start), directories.size());
-        std::string candidate = directories.substr(start, end - start) + "/" + name;
-        if (end > start && access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return "";
-}
-
 // One letter per character for what it is coloured as: Keyword, Name, Version line, Comment,
 // Punctuation, or "." for nothing.
 char classOf(Role role) {

@@ -25,21 +25,6 @@ using namespace fsm2cpp;
 
 namespace {
 
-std::string programOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string directories = path ? path : "";
-    for (std::size_t start = 0; start <= directories.size();) {
-        std::size_t end = directories.find(':', start);
-        if (end == std::string::npos)
-            end = directories.size();
-        std::string candidate = directories.substr(start, end - start) + "/" + name;
-        if (end > start && access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return "";
-}
-
 // What the picture of a machine must show, by state name.
 struct Expected {
     std::multiset<std::string> texts;

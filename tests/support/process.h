@@ -40,6 +40,9 @@ struct RunOptions {
     int standardInputDescriptor = -1; // when set, standard input is this descriptor, not a pipe
 };
 
+// The path of the program found in a directory of PATH, or empty when none holds it.
+std::string programOnPath(const std::string& name);
+
 RunResult runProgram(const std::string& program, const std::string& input,
                      const RunOptions& options = {});
 
